@@ -1,0 +1,50 @@
+#include "platform/qt/qt_text.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+namespace tamaro::qt {
+
+FontSpec SaverFont() { return FontSpec{QStringLiteral("ＭＳ Ｐゴシック"), 9.75, false, true}; }
+
+QString ResolveFamily(const QString& family) {
+  // fontconfig knows no alias from the Windows Japanese fonts to the IPA
+  // fonts, so the mapping lives here: proportional to proportional.
+  if (family == QStringLiteral("ＭＳ Ｐゴシック") || family == QStringLiteral("MS PGothic"))
+    return QStringLiteral("IPAPGothic");
+  if (family == QStringLiteral("ＭＳ ゴシック") || family == QStringLiteral("MS Gothic"))
+    return QStringLiteral("IPAGothic");
+  return family;
+}
+
+QFont MakeFont(const FontSpec& spec, double pixels_per_point) {
+  QFont font(ResolveFamily(spec.family));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * pixels_per_point))));
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+TextHook MakeTextHook(const FontSpec& spec) {
+  return [spec](const TextRequest& req) {
+    QImage image(reinterpret_cast<uchar*>(req.pixels), req.width, req.height, req.width * 4,
+                 QImage::Format_RGB32);
+    QFont font = MakeFont(spec, req.pixels_per_point);
+    QFontMetrics metrics(font);
+    QString text = QString::fromUtf8(req.text.data(), static_cast<qsizetype>(req.text.size()));
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(QColor::fromRgb(static_cast<QRgb>(req.colour)));
+      painter.drawText(QPoint(req.x, req.y + metrics.ascent()), text);
+    }
+    // Italic glyphs lean past their advance: widen the changed area a little.
+    int right = req.x + metrics.horizontalAdvance(text) + metrics.height() / 2;
+    return TextResult{metrics.height(), Rect{req.x, req.y, right, req.y + metrics.height()}};
+  };
+}
+
+}  // namespace tamaro::qt

@@ -1,0 +1,32 @@
+// Text for the drawing surface through Qt: the window's font, mapped to the
+// fonts a Linux machine has, drawn onto the surface's picture.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "shell/surface.h"
+
+namespace tamaro::qt {
+
+struct FontSpec {
+  QString family;
+  double points = 9.0;
+  bool bold = false;
+  bool italic = false;
+};
+
+// The saver window's font: "ＭＳ Ｐゴシック" 9.75 points italic.
+FontSpec SaverFont();
+
+// The family that stands in for a Windows family on this machine; the
+// family itself when nothing stands in.
+QString ResolveFamily(const QString& family);
+
+// A font sized in device pixels at pixels_per_point.
+QFont MakeFont(const FontSpec& spec, double pixels_per_point);
+
+// The surface's Print hook, drawing in the given font.
+TextHook MakeTextHook(const FontSpec& spec);
+
+}  // namespace tamaro::qt

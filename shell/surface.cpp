@@ -1,0 +1,348 @@
+#include "shell/surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tamaro {
+namespace {
+
+// Device coordinates are kept within +-2^29 pixels, so that doubled
+// coordinates and their squares stay inside 64-bit integers. Anything that
+// far out lies thousands of screens away from the window.
+constexpr double kFar = 536870912.0;
+constexpr int kRingTableMaxRadius = 1024;
+constexpr int kRingTableMaxWidth = 64;
+constexpr std::size_t kRingCacheSlots = 1024;
+
+std::int64_t ISqrt(std::int64_t n) {  // largest s with s*s <= n, n >= 0
+  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+  while (s > 0 && s * s > n) --s;
+  while ((s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
+
+// Largest k >= 0 with (2k + e)^2 < t, or -1 when there is none.
+std::int64_t HalfExtent(std::int64_t t, int e) {
+  if (t <= std::int64_t{e} * e) return -1;
+  return (ISqrt(t - 1) - e) / 2;
+}
+
+}  // namespace
+
+void Rect::Unite(const Rect& o) {
+  if (o.empty()) return;
+  if (empty()) {
+    *this = o;
+    return;
+  }
+  x0 = std::min(x0, o.x0);
+  y0 = std::min(y0, o.y0);
+  x1 = std::max(x1, o.x1);
+  y1 = std::max(y1, o.y1);
+}
+
+// A stroke of w device pixels covers the pixel offsets lo..hi across its path
+// (w = 4: -2..1; w = 3: -1..1). In doubled coordinates the path of an even
+// stroke runs half a pixel up and left of the pixel centres, offset e = 1.
+struct Surface::Pen {
+  std::uint32_t colour;
+  bool merge;
+  int w, lo, hi, e;
+};
+
+Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      points_to_px_(dpi / 72.0 * dpr),
+      dpr_(dpr),
+      pixels_(std::size_t(width_) * std::size_t(height_), 0xFF000000u),
+      ring_cache_(kRingCacheSlots) {
+  twips_to_px_ = dpi / 1440.0 * dpr;
+  units_to_px_ = unit == ScaleUnit::Points ? points_to_px_ : twips_to_px_;
+}
+
+void Surface::SetDrawMode(int mode) { draw_mode_ = mode; }
+
+void Surface::SetDrawWidth(int width) {
+  draw_width_ = std::clamp(width, 1, kInt16Max);
+  device_width_ = std::max(1, static_cast<int>(std::lround(draw_width_ * dpr_)));
+}
+
+Surface::Pen Surface::MakePen(Colour c) const {
+  int w = device_width_;
+  return Pen{0xFF000000u | c, draw_mode_ == kMergePen, w, -(w / 2), w - 1 - w / 2, w % 2 == 0 ? 1 : 0};
+}
+
+bool Surface::ToPixel(float v, std::int64_t& out) const {
+  double p = static_cast<double>(v) * units_to_px_;
+  if (!std::isfinite(p)) return false;
+  p = std::clamp(p, -kFar, kFar);
+  out = static_cast<std::int64_t>(std::floor(p + 0.5));
+  return true;
+}
+
+Rect Surface::TakeChanged() {
+  Rect r = changed_;
+  changed_ = Rect{};
+  return r;
+}
+
+void Surface::MarkChanged(const Rect& r) {
+  Rect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width_), std::min(r.y1, height_)};
+  changed_.Unite(c);
+}
+
+void Surface::Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
+  if (y < 0 || y >= height_) return;
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, width_ - 1);
+  if (x0 > x1) return;
+  std::uint32_t* p = pixels_.data() + std::size_t(y) * width_ + x0;
+  auto n = static_cast<std::size_t>(x1 - x0 + 1);
+  if (pen.merge) {
+    for (std::size_t i = 0; i < n; ++i) p[i] |= pen.colour;
+  } else {
+    std::fill_n(p, n, pen.colour);
+  }
+  pixels_written_ += n;
+  int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1) + 1, iy = static_cast<int>(y);
+  if (changed_.empty()) {
+    changed_ = Rect{ix0, iy, ix1, iy + 1};
+  } else {
+    changed_.x0 = std::min(changed_.x0, ix0);
+    changed_.x1 = std::max(changed_.x1, ix1);
+    changed_.y0 = std::min(changed_.y0, iy);
+    changed_.y1 = std::max(changed_.y1, iy + 1);
+  }
+}
+
+void Surface::FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen) {
+  y0 = std::max<std::int64_t>(y0, 0);
+  y1 = std::min<std::int64_t>(y1, height_ - 1);
+  for (std::int64_t y = y0; y <= y1; ++y) Span(y, x0, x1, pen);
+}
+
+void Surface::Cls() {
+  std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | back_colour);
+  pixels_written_ += pixels_.size();
+  text_x_ = text_y_ = 0;
+  changed_ = Rect{0, 0, width_, height_};
+  if (pixels_.empty()) changed_ = Rect{};
+}
+
+void Surface::Print(std::string_view text) {
+  if (text_hook_ && !pixels_.empty()) {
+    TextResult r = text_hook_(
+        TextRequest{pixels_.data(), width_, height_, text_x_, text_y_, text, fore_colour, points_to_px_});
+    MarkChanged(r.changed);
+    text_y_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{text_y_} + r.line_height, kInt16Max * 64));
+  }
+  text_x_ = 0;
+}
+
+void Surface::Line(float x1, float y1, float x2, float y2, Colour c) {
+  std::int64_t ax, ay, bx, by;
+  if (!ToPixel(x1, ax) || !ToPixel(y1, ay) || !ToPixel(x2, bx) || !ToPixel(y2, by)) return;
+  Pen pen = MakePen(c);
+  if (pen.w == 1)
+    ThinLine(ax, ay, bx, by, pen);
+  else
+    ThickLine(ax, ay, bx, by, pen);
+}
+
+void Surface::Box(float x1, float y1, float x2, float y2, Colour c) {
+  std::int64_t ax, ay, bx, by;
+  if (!ToPixel(x1, ax) || !ToPixel(y1, ay) || !ToPixel(x2, bx) || !ToPixel(y2, by)) return;
+  Pen pen = MakePen(c);
+  if (ax > bx) std::swap(ax, bx);
+  if (ay > by) std::swap(ay, by);
+  // Outer edge of the stroke, and the hole it leaves inside.
+  std::int64_t ox0 = ax + pen.lo, ox1 = bx + pen.hi, oy0 = ay + pen.lo, oy1 = by + pen.hi;
+  std::int64_t ix0 = ax + pen.hi + 1, ix1 = bx + pen.lo - 1, iy0 = ay + pen.hi + 1, iy1 = by + pen.lo - 1;
+  bool hole = ix0 <= ix1 && iy0 <= iy1;
+  const std::int64_t row0 = std::max<std::int64_t>(oy0, 0), row1 = std::min<std::int64_t>(oy1, height_ - 1);
+  for (std::int64_t y = row0; y <= row1; ++y) {
+    if (hole && y >= iy0 && y <= iy1) {
+      Span(y, ox0, ix0 - 1, pen);
+      Span(y, ix1 + 1, ox1, pen);
+    } else {
+      Span(y, ox0, ox1, pen);
+    }
+  }
+}
+
+void Surface::FilledBox(float x1, float y1, float x2, float y2, Colour c) {
+  std::int64_t ax, ay, bx, by;
+  if (!ToPixel(x1, ax) || !ToPixel(y1, ay) || !ToPixel(x2, bx) || !ToPixel(y2, by)) return;
+  Pen pen = MakePen(c);
+  if (ax > bx) std::swap(ax, bx);
+  if (ay > by) std::swap(ay, by);
+  FillRows(ay + pen.lo, by + pen.hi, ax + pen.lo, bx + pen.hi, pen);
+}
+
+// One pixel per column (or per row, for steep lines), each at the nearest
+// pixel to the exact path. Only the visible columns are visited.
+void Surface::ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
+  bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
+  if (steep) {
+    std::swap(ax, ay);
+    std::swap(bx, by);
+  }
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const std::int64_t major_limit = (steep ? height_ : width_) - 1;
+  const std::int64_t minor_limit = (steep ? width_ : height_) - 1;
+  std::int64_t dx = bx - ax, dy = by - ay;
+  std::int64_t x0 = std::max<std::int64_t>(ax, 0), x1 = std::min(bx, major_limit);
+  if (dy != 0 && x0 <= x1) {
+    // Narrow the columns to those whose pixel can lie on the window.
+    double xa = double(ax) + (-1.0 - double(ay)) * double(dx) / double(dy);
+    double xb = double(ax) + (double(minor_limit) + 1.0 - double(ay)) * double(dx) / double(dy);
+    if (xa > xb) std::swap(xa, xb);
+    x0 = std::max<std::int64_t>(x0, static_cast<std::int64_t>(std::max(std::floor(xa), -kFar)) - 1);
+    x1 = std::min<std::int64_t>(x1, static_cast<std::int64_t>(std::min(std::ceil(xb), kFar)) + 1);
+  }
+  for (std::int64_t x = x0; x <= x1; ++x) {
+    std::int64_t y = ay;
+    if (dx != 0) {
+      std::int64_t num = 2 * (x - ax) * dy + dx, den = 2 * dx;  // round half up
+      std::int64_t q = num / den;
+      if ((num % den != 0) && (num < 0)) --q;
+      y += q;
+    }
+    if (y < 0 || y > minor_limit) continue;
+    if (steep)
+      Span(x, y, y, pen);
+    else
+      Span(y, x, x, pen);
+  }
+}
+
+// The pixels whose centres lie closer than w/2 to the segment: a capsule,
+// so the line has round ends. Visited row by row, visible rows only.
+void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
+  const double w = pen.w;
+  const double px = 2.0 * double(ax) - pen.e, py = 2.0 * double(ay) - pen.e;
+  const double qx = 2.0 * double(bx) - pen.e, qy = 2.0 * double(by) - pen.e;
+  const double dx = qx - px, dy = qy - py, len = std::hypot(dx, dy), len2 = dx * dx + dy * dy;
+  std::int64_t row0 = static_cast<std::int64_t>(std::floor((std::min(py, qy) - w) / 2.0)) + 1;
+  std::int64_t row1 = static_cast<std::int64_t>(std::ceil((std::max(py, qy) + w) / 2.0)) - 1;
+  row0 = std::max<std::int64_t>(row0, 0);
+  row1 = std::min<std::int64_t>(row1, height_ - 1);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (std::int64_t row = row0; row <= row1; ++row) {
+    const double y = 2.0 * double(row);
+    double lo = kInf, hi = -kInf;
+    auto disc = [&](double cx, double cy) {
+      double t = y - cy;
+      if (std::abs(t) < w) {
+        double h = std::sqrt(w * w - t * t);
+        lo = std::min(lo, cx - h);
+        hi = std::max(hi, cx + h);
+      }
+    };
+    disc(px, py);
+    disc(qx, qy);
+    if (len > 0) {
+      double s0 = -kInf, s1 = kInf;  // X - px within the strip
+      const double ty = y - py;
+      bool inside = true;
+      if (dy != 0) {
+        double a = (dx * ty - w * len) / dy, b = (dx * ty + w * len) / dy;
+        s0 = std::max(s0, std::min(a, b));
+        s1 = std::min(s1, std::max(a, b));
+      } else if (std::abs(dx * ty) >= w * len) {
+        inside = false;
+      }
+      if (dx != 0) {
+        double a = (-dy * ty) / dx, b = (len2 - dy * ty) / dx;
+        s0 = std::max(s0, std::min(a, b));
+        s1 = std::min(s1, std::max(a, b));
+      } else if (dy * ty < 0 || dy * ty > len2) {
+        inside = false;
+      }
+      if (inside && s0 < s1) {
+        lo = std::min(lo, px + s0);
+        hi = std::max(hi, px + s1);
+      }
+    }
+    if (lo >= hi) continue;
+    lo = std::max(lo, -2.0 * kFar);
+    hi = std::min(hi, 2.0 * kFar);
+    std::int64_t x0 = static_cast<std::int64_t>(std::floor(lo / 2.0)) + 1;
+    std::int64_t x1 = static_cast<std::int64_t>(std::ceil(hi / 2.0)) - 1;
+    Span(row, x0, x1, pen);
+  }
+}
+
+void Surface::Circle(float x, float y, float radius, Colour c) {
+  std::int64_t cx, cy;
+  if (!ToPixel(x, cx) || !ToPixel(y, cy)) return;
+  double r = std::abs(static_cast<double>(radius)) * units_to_px_;
+  if (!std::isfinite(r)) return;
+  Ring(cx, cy, static_cast<std::int64_t>(std::floor(std::min(r, kFar) + 0.5)), MakePen(c));
+}
+
+// The pixels whose centres lie at a distance d from the centre with
+// r - w/2 <= d < r + w/2. In doubled coordinates U = 2k + e, V = 2j + e a
+// pixel belongs when (2r - w)^2 <= U^2 + V^2 < (2r + w)^2. Each row offset j
+// gives the half extents of the outer and inner edge, mirrored to the four
+// quadrants; small rings keep them in a table, large ones work out only the
+// rows that are on the window.
+void Surface::Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& pen) {
+  const int e = pen.e;
+  const std::int64_t ro = 2 * r + pen.w, ri = std::max<std::int64_t>(2 * r - pen.w, 0);
+  const std::int64_t jmax = (ro - 1 - e) / 2;
+  if (cx + jmax < 0 || cx - jmax - e >= width_ || cy + jmax < 0 || cy - jmax - e >= height_) return;
+
+  const RingTable* table = nullptr;
+  if (r <= kRingTableMaxRadius && pen.w <= kRingTableMaxWidth) {
+    auto& slot = ring_cache_[std::size_t(r * 61 + pen.w) % kRingCacheSlots];
+    if (!slot || slot->radius != r || slot->width != pen.w) {
+      if (!slot) slot = std::make_unique<RingTable>();
+      slot->radius = r;
+      slot->width = pen.w;
+      slot->outer.resize(std::size_t(jmax) + 1);
+      slot->inner.resize(std::size_t(jmax) + 1);
+      for (std::int64_t j = 0; j <= jmax; ++j) {
+        std::int64_t v = 2 * j + e;
+        slot->outer[std::size_t(j)] = static_cast<std::int32_t>(HalfExtent(ro * ro - v * v, e));
+        slot->inner[std::size_t(j)] = static_cast<std::int32_t>(HalfExtent(ri * ri - v * v, e));
+      }
+    }
+    table = slot.get();
+  }
+
+  auto row = [&](std::int64_t y, std::int64_t j) {
+    std::int64_t a, b;
+    if (table) {
+      a = table->outer[std::size_t(j)];
+      b = table->inner[std::size_t(j)];
+    } else {
+      std::int64_t v = 2 * j + e;
+      a = HalfExtent(ro * ro - v * v, e);
+      b = HalfExtent(ri * ri - v * v, e);
+    }
+    if (a < 0) return;
+    if (b < 0) {
+      Span(y, cx - a - e, cx + a, pen);
+    } else {
+      Span(y, cx - a - e, cx - b - 1 - e, pen);
+      Span(y, cx + b + 1, cx + a, pen);
+    }
+  };
+  // Rows below the centre: y = cy + j.
+  for (std::int64_t j = std::max<std::int64_t>(0, -cy), end = std::min<std::int64_t>(jmax, height_ - 1 - cy); j <= end;
+       ++j)
+    row(cy + j, j);
+  // Rows above: y = cy - j - e (for an odd stroke, row j = 0 is the centre row, drawn above).
+  for (std::int64_t j = std::max<std::int64_t>(e == 0 ? 1 : 0, cy - e - (height_ - 1)),
+                    end = std::min<std::int64_t>(jmax, cy - e);
+       j <= end; ++j)
+    row(cy - j - e, j);
+}
+
+}  // namespace tamaro

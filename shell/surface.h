@@ -1,0 +1,123 @@
+// The drawing surface: a 32-bit picture of a window's inside with the run
+// time's immediate drawing (Cls, Print, Line, Circle), pens and units.
+//
+// Coordinates are given in the window's drawing unit (points for the saver
+// window, twips for the dialog) and map to device pixels at the display's
+// logical DPI times its device pixel ratio. Shapes are snapped to whole
+// pixels and drawn aliased, DrawWidth pixels thick, centred on their path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "shell/numbers.h"
+
+namespace tamaro {
+
+// A half-open rectangle of device pixels; empty when x0 >= x1 or y0 >= y1.
+struct Rect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  void Unite(const Rect& o);
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class ScaleUnit { Points, Twips };
+
+inline constexpr int kCopyPen = 13;
+inline constexpr int kMergePen = 15;
+
+// What a front-end's text hook gets: where to draw, what, in which colour.
+// The hook draws on the picture with the window's font on a transparent
+// background and says how far the text position moves down.
+struct TextRequest {
+  std::uint32_t* pixels;  // 0xFFRRGGBB, rows of `width` pixels
+  int width, height;
+  int x, y;               // text position, device pixels (top of the line)
+  std::string_view text;  // UTF-8
+  Colour colour;
+  double pixels_per_point;  // font points to device pixels
+};
+struct TextResult {
+  int line_height = 0;  // device pixels to the start of the next line
+  Rect changed;
+};
+using TextHook = std::function<TextResult(const TextRequest&)>;
+
+class Surface {
+ public:
+  // width and height in device pixels; dpi is the display's logical DPI and
+  // dpr its device pixel ratio (device pixels per logical pixel).
+  Surface(int width, int height, ScaleUnit unit, double dpi = 96.0, double dpr = 1.0);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::uint32_t* pixels() const { return pixels_.data(); }
+  std::uint32_t* pixels() { return pixels_.data(); }
+  std::uint32_t PixelAt(int x, int y) const { return pixels_[std::size_t(y) * width_ + x] & 0xFFFFFFu; }
+
+  // Sizes: ScaleWidth/ScaleHeight in the drawing unit, Width/Height in twips.
+  float ScaleWidth() const { return static_cast<float>(width_ / units_to_px_); }
+  float ScaleHeight() const { return static_cast<float>(height_ / units_to_px_); }
+  float Width() const { return static_cast<float>(width_ / twips_to_px_); }
+  float Height() const { return static_cast<float>(height_ / twips_to_px_); }
+  double pixels_per_unit() const { return units_to_px_; }
+  double pixels_per_point() const { return points_to_px_; }
+
+  Colour back_colour = RGB(0, 0, 0);
+  Colour fore_colour = RGB(0, 0, 0);
+
+  int draw_mode() const { return draw_mode_; }
+  void SetDrawMode(int mode);    // 13 copy pen, 15 merge pen
+  int draw_width() const { return draw_width_; }
+  void SetDrawWidth(int width);  // pixels; at least 1
+
+  void SetTextHook(TextHook hook) { text_hook_ = std::move(hook); }
+
+  void Cls();
+  void Print(std::string_view text);
+  void Line(float x1, float y1, float x2, float y2, Colour c);
+  void Box(float x1, float y1, float x2, float y2, Colour c);        // outline
+  void FilledBox(float x1, float y1, float x2, float y2, Colour c);  // filled
+  void Circle(float x, float y, float radius, Colour c);             // outline
+
+  // What changed since the last call, and how many pixels were written.
+  Rect TakeChanged();
+  std::uint64_t pixels_written() const { return pixels_written_; }
+  void MarkChanged(const Rect& r);
+
+ private:
+  struct Pen;
+  Pen MakePen(Colour c) const;
+  bool ToPixel(float v, std::int64_t& out) const;
+  void FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen);
+  void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
+  void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
+  void ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
+  void Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& pen);
+
+  int width_, height_;
+  double units_to_px_, twips_to_px_, points_to_px_, dpr_;
+  int draw_mode_ = kCopyPen;
+  int draw_width_ = 1;
+  int device_width_ = 1;  // DrawWidth in device pixels
+  std::vector<std::uint32_t> pixels_;
+  int text_x_ = 0, text_y_ = 0;
+  TextHook text_hook_;
+  Rect changed_;
+  std::uint64_t pixels_written_ = 0;
+
+  // Half extents of a ring's outer and inner edge per row offset, kept for
+  // the small rings that patterns draw by the thousand.
+  struct RingTable {
+    std::int64_t radius;
+    int width;
+    std::vector<std::int32_t> outer, inner;
+  };
+  std::vector<std::unique_ptr<RingTable>> ring_cache_;
+};
+
+}  // namespace tamaro
