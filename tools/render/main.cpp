@@ -2,13 +2,21 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 #include <QImage>
+#include <QDir>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
+#include "engine/pacing.h"
+#include "engine/runtime.h"
+#include "engine/sequencer.h"
 #include "platform/qt/qt_text.h"
 #include "shell/surface.h"
 
@@ -100,15 +108,57 @@ void DrawTestCard(Surface& s) {
   s.FilledBox(0, h * 0.98f, w * 20.0f, h * 0.98f, RGB(255, 128, 0));
 }
 
+// The renderer's side of the engine: a virtual clock advanced one frame at a
+// time, a fixed or clock-taken seed, a cursor that nobody sees.
+class RenderHost : public tamaro::Host {
+ public:
+  RenderHost(std::uint64_t seed, std::string request) : seed_(seed), request_(std::move(request)) {}
+  tamaro::CursorHandle SetCursor(tamaro::CursorHandle cursor) override { return std::exchange(cursor_, cursor); }
+  std::string TestRequest() override { return request_; }
+  double Now() override { return now_; }
+  std::uint64_t RandomSeed() override { return seed_; }
+  void set_now(double now) { now_ = now; }
+
+ private:
+  static constexpr tamaro::CursorHandle kArrow = 1;
+  std::uint64_t seed_;
+  std::string request_;
+  tamaro::CursorHandle cursor_ = kArrow;
+  double now_ = 0;
+};
+
+bool SavePng(const Surface& surface, const QString& path) {
+  QImage image(reinterpret_cast<const uchar*>(surface.pixels()), surface.width(), surface.height(),
+               surface.width() * 4, QImage::Format_RGB32);
+  return image.save(path, "PNG");
+}
+
+std::uint64_t ClockSeed() {
+  auto t = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return t ^ (std::uint64_t{std::random_device{}()} << 32);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"tamaro-render: draws Tamaro's pictures without a display and writes PNG"};
-  std::string size_text = "1920x1080", png;
+  CLI::App app{"tamaro-render: draws Tamaro's pictures without a display and writes PNG frames and traces"};
+  std::string size_text = "1920x1080", png, frames_dir, trace_path;
   std::optional<std::uint64_t> seed;
+  std::optional<int> first;
+  int blocks = 1, every = 1;
+  bool card = false;
   app.add_option("--size", size_text, "picture size WIDTHxHEIGHT in pixels")->capture_default_str();
   app.add_option("--seed", seed, "seed of the random generator (default: from the clock)");
+  app.add_option("--first", first, "start with pattern N, as the dialog's test button N does")
+      ->check(CLI::Range(0, 9));
+  app.add_option("--blocks", blocks, "run K blocks, each with its fade-out, then stop")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
   app.add_option("--png", png, "write the final picture to this PNG file");
+  app.add_option("--frames", frames_dir, "write a numbered PNG per displayed frame (60 a second) into DIR");
+  app.add_option("--every", every, "with --frames, keep every Nth frame")->check(CLI::Range(1, 1000000));
+  app.add_option("--trace", trace_path, "write every run-time call to FILE (trace format 1)");
+  app.add_flag("--card", card, "draw the test card of every drawing primitive instead");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -132,12 +182,74 @@ int main(int argc, char** argv) {
 
   Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
   surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));
-  DrawTestCard(surface);
+  surface.fore_colour = RGB(0, 255, 255);  // the saver window's ForeColor
+
+  if (card) {
+    DrawTestCard(surface);
+  } else {
+    if (!frames_dir.empty() && !QDir().mkpath(QString::fromStdString(frames_dir))) {
+      std::cerr << "tamaro-render: cannot create " << frames_dir << "\n";
+      return 1;
+    }
+    std::unique_ptr<std::ofstream> trace;
+    if (!trace_path.empty()) {
+      trace = std::make_unique<std::ofstream>(trace_path, std::ios::binary);
+      if (!*trace) {
+        std::cerr << "tamaro-render: cannot write " << trace_path << "\n";
+        return 1;
+      }
+    }
+    const std::uint64_t used_seed = seed ? *seed : ClockSeed();
+    if (!seed) std::cerr << "tamaro-render: seed " << used_seed << "\n";
+    RenderHost host(used_seed, first ? "T" + std::to_string(*first) : std::string(tamaro::kNoTestRequest));
+    tamaro::RunTime rt(surface, host);
+    tamaro::WorkState ws;
+    if (trace) rt.StartTrace(trace.get());
+    int blocks_done = 0, current = -1;
+    rt.on_block_start = [&](int block) { current = block; };
+    rt.on_block_end = [&](int) {
+      if (++blocks_done == blocks) rt.RequestStop();
+    };
+    tamaro::Engine engine(rt, ws);
+    engine.Start();
+    std::int64_t frame = 0;
+    auto last_report = std::chrono::steady_clock::now();
+    const auto started = last_report;
+    bool reported = false;
+    while (blocks_done < blocks && engine.Resume(tamaro::pacing::kFrameBudget)) {
+      ++frame;
+      host.set_now(double(frame) * tamaro::pacing::kFrameSeconds);
+      if (!frames_dir.empty() && frame % every == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
+        if (!SavePng(surface, QString::fromStdString(frames_dir) + "/" + name)) {
+          std::cerr << "tamaro-render: cannot write " << frames_dir << "/" << name << "\n";
+          return 1;
+        }
+      }
+      auto now = std::chrono::steady_clock::now();
+      if (now - last_report > std::chrono::seconds(2)) {
+        last_report = now;
+        reported = true;
+        std::cerr << "\rtamaro-render: block " << (blocks_done + 1) << "/" << blocks << " (pattern " << current
+                  << "), " << (100 * blocks_done / blocks) << "%, " << frame << " frames" << std::flush;
+      }
+    }
+    if (reported) std::cerr << "\n";
+    std::cerr << "tamaro-render: " << blocks_done << " block(s), " << frame << " frames ("
+              << double(frame) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+    if (trace) {
+      trace->flush();
+      if (!*trace) {
+        std::cerr << "tamaro-render: cannot write " << trace_path << "\n";
+        return 1;
+      }
+    }
+  }
 
   if (!png.empty()) {
-    QImage image(reinterpret_cast<const uchar*>(surface.pixels()), surface.width(), surface.height(),
-                 surface.width() * 4, QImage::Format_RGB32);
-    if (!image.save(QString::fromStdString(png), "PNG")) {
+    if (!SavePng(surface, QString::fromStdString(png))) {
       std::cerr << "tamaro-render: cannot write " << png << "\n";
       return 1;
     }

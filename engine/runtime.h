@@ -1,0 +1,123 @@
+// RunTime: every call the engine makes on the run time goes through here:
+// Rnd, Randomize, Timer, DoEvents, Cls, Print, label hiding, DrawMode,
+// DrawWidth, SetCursor, Line and Circle. It draws on a Surface, asks its
+// front-end (the Host) for what lies outside the engine, counts the work for
+// pacing and can write a trace of every call.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "engine/work_state.h"
+#include "shell/numbers.h"
+#include "shell/surface.h"
+
+namespace tamaro {
+
+// What the engine needs from its front-end.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Sets the mouse cursor (kNoCursor hides it); returns the previous one.
+  virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
+  // Hides the saver window's two labels.
+  virtual void HideLabels() {}
+  // The test request: the caption of the dialog's frame.
+  virtual std::string TestRequest() = 0;
+  // Seconds on the front-end's monotonic clock (virtual in the renderer).
+  virtual double Now() = 0;
+  // A seed for Randomize, taken from the clock unless a fixed one was asked for.
+  virtual std::uint64_t RandomSeed() = 0;
+};
+
+inline constexpr std::string_view kNoTestRequest = "テスト";
+
+class RunTime {
+ public:
+  RunTime(Surface& surface, Host& host);
+
+  // Trace: version 1, one call per line. Starts with the header lines.
+  void StartTrace(std::ostream* out);
+
+  // Numbers and time.
+  float Rnd();
+  void Randomize();
+  double Timer();
+  // Values that Rnd returns before the generator's own (for tests).
+  void ScriptRnd(std::initializer_list<float> values) { scripted_.insert(scripted_.end(), values); }
+
+  // DoEvents: a yield point of the run. The run goes on at once while its
+  // frame budget lasts and is suspended here when it is spent.
+  struct DoEventsAwaiter {
+    RunTime& rt;
+    bool await_ready() { return rt.CountDoEvents(); }
+    void await_suspend(std::coroutine_handle<> h) { rt.leaf_ = h; }
+    void await_resume() const noexcept {}
+  };
+  DoEventsAwaiter DoEvents() { return DoEventsAwaiter{*this}; }
+
+  // Window and drawing.
+  void Cls();
+  void Print(std::string_view text);
+  void HideLabels();
+  void SetDrawMode(int mode);
+  void SetDrawWidth(int width);
+  void HideCursor(WorkState& ws);  // SetCursor with no cursor, result into SavedCursor
+  void Line(float x1, float y1, float x2, float y2, Colour c);
+  void Box(float x1, float y1, float x2, float y2, Colour c);
+  void FilledBox(float x1, float y1, float x2, float y2, Colour c);
+  void Circle(float x, float y, float r, Colour c);
+  float ScaleWidth() const { return surface_.ScaleWidth(); }
+  float ScaleHeight() const { return surface_.ScaleHeight(); }
+  float Width() const { return surface_.Width(); }
+  float Height() const { return surface_.Height(); }
+  std::string TestRequest() { return host_.TestRequest(); }
+
+  // A point after each block where the front-end may stop the run (the
+  // renderer's --blocks). Not a run-time call, not traced.
+  struct CheckpointAwaiter {
+    RunTime& rt;
+    bool await_ready() const noexcept { return !rt.stop_requested_; }
+    void await_suspend(std::coroutine_handle<> h) { rt.leaf_ = h; }
+    void await_resume() const noexcept {}
+  };
+  CheckpointAwaiter Checkpoint() { return CheckpointAwaiter{*this}; }
+  void RequestStop() { stop_requested_ = true; }
+
+  // Block notices for the front-end (not run-time calls, not traced).
+  std::function<void(int block)> on_block_start, on_block_end;
+  void BlockStarted(int block);
+  void BlockEnded(int block);
+
+  // Pacing: the front-end grants a budget of work, then resumes the run.
+  void Grant(std::int64_t budget);
+  void YieldSoon() { yield_soon_ = true; }  // suspend at the next DoEvents
+  std::coroutine_handle<> leaf() const { return leaf_; }
+  void set_leaf(std::coroutine_handle<> h) { leaf_ = h; }
+  std::uint64_t doevents_count() const { return doevents_; }
+  Surface& surface() { return surface_; }
+
+ private:
+  bool CountDoEvents();  // true: go on without suspending
+  void TraceShape(const char* kind, float a, float b, float c, float d, Colour colour, bool four);
+  void TraceLine(std::string_view line);
+
+  Surface& surface_;
+  Host& host_;
+  Random random_;
+  std::deque<float> scripted_;
+  std::ostream* trace_ = nullptr;
+  std::coroutine_handle<> leaf_;
+  std::uint64_t doevents_ = 0;
+  std::int64_t budget_ = 0;
+  std::uint64_t granted_at_doevents_ = 0, granted_at_pixels_ = 0;
+  bool yield_soon_ = false;
+  bool stop_requested_ = false;
+};
+
+}  // namespace tamaro

@@ -1,0 +1,51 @@
+// The pattern sequencer: the saver window's activation handler, and the run
+// model a front-end drives it with.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/runtime.h"
+#include "engine/task.h"
+#include "engine/work_state.h"
+
+namespace tamaro {
+
+// Blocks are named by their pattern number; the block that holds patterns
+// 2 and 3 is block 3.
+inline constexpr int kBlockOrder[] = {9, 8, 7, 6, 5, 4, 3, 1, 0};
+
+// The block that a Mode of 0..9 enters, or -1 for any other value.
+int BlockForMode(int mode);
+// The block that follows in the chain.
+int NextBlock(int block);
+// The title that a block's preamble prints.
+std::string_view BlockTitle(int block);
+// The pattern that a test request asks for: the numeric value of the
+// caption's last character.
+Int16 TestRequestMode(std::string_view caption);
+
+// Form_Activate: waits one second, seeds the generator, picks the first
+// block and runs the chain of blocks without end.
+Task FormActivate(RunTime& rt, WorkState& ws);
+
+// The run model. A front-end starts a run, resumes it for a budget of work
+// per frame and handles input in between. A restart drops the run at its
+// yield point and starts a new one; WorkState and the drawing settings stay
+// as the dropped run left them.
+class Engine {
+ public:
+  Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws) {}
+  void Start();  // a new activation: drops the current run, if any
+  void Stop() { run_.Reset(); }
+  // Runs until the budget is spent at a DoEvents; false once the run ended.
+  bool Resume(std::int64_t budget);
+  bool running() const { return run_ && !run_.done(); }
+
+ private:
+  RunTime& rt_;
+  WorkState& ws_;
+  Task run_;
+};
+
+}  // namespace tamaro
