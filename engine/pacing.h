@@ -11,9 +11,13 @@ namespace tamaro::pacing {
 inline constexpr int kFramesPerSecond = 60;
 inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
 
-// Work units: a pixel written costs one, a DoEvents call this many.
-inline constexpr std::int64_t kDoEventsCost = 2000;
-// Work allowed per displayed frame.
-inline constexpr std::int64_t kFrameBudget = 400000;
+// Work units: a pixel written with the copy pen costs one; the merge pen
+// reads the picture before it writes, and its pixels cost more; a DoEvents
+// call, the run's round trip through the event loop, costs most.
+inline constexpr std::int64_t kDoEventsCost = 6000;
+inline constexpr std::int64_t kMergedPixelCost = 10;
+// Work allowed per displayed frame. At 1920x1080 this gives pattern 9 about
+// 20 seconds with balls and 40 with boxes, and a fade-out about 2.5 seconds.
+inline constexpr std::int64_t kFrameBudget = 600000;
 
 }  // namespace tamaro::pacing

@@ -77,16 +77,22 @@ void RunTime::Grant(std::int64_t budget) {
   budget_ = budget;
   granted_at_doevents_ = doevents_;
   granted_at_pixels_ = surface_.pixels_written();
+  granted_at_merged_ = surface_.merged_pixels_written();
   yield_soon_ = false;
+}
+
+std::int64_t RunTime::WorkSinceGrant() const {
+  auto doevents = static_cast<std::int64_t>(doevents_ - granted_at_doevents_);
+  auto merged = static_cast<std::int64_t>(surface_.merged_pixels_written() - granted_at_merged_);
+  auto copied = static_cast<std::int64_t>(surface_.pixels_written() - granted_at_pixels_) - merged;
+  return doevents * pacing::kDoEventsCost + copied + merged * pacing::kMergedPixelCost;
 }
 
 bool RunTime::CountDoEvents() {
   ++doevents_;
   TraceLine("doevents");
   if (yield_soon_) return false;
-  std::int64_t spent = static_cast<std::int64_t>(doevents_ - granted_at_doevents_) * pacing::kDoEventsCost +
-                       static_cast<std::int64_t>(surface_.pixels_written() - granted_at_pixels_);
-  return spent < budget_;
+  return WorkSinceGrant() < budget_;
 }
 
 void RunTime::Cls() {

@@ -104,6 +104,7 @@ class RunTime {
 
  private:
   bool CountDoEvents();  // true: go on without suspending
+  std::int64_t WorkSinceGrant() const;
   void TraceShape(const char* kind, float a, float b, float c, float d, Colour colour, bool four);
   void TraceLine(std::string_view line);
 
@@ -115,7 +116,7 @@ class RunTime {
   std::coroutine_handle<> leaf_;
   std::uint64_t doevents_ = 0;
   std::int64_t budget_ = 0;
-  std::uint64_t granted_at_doevents_ = 0, granted_at_pixels_ = 0;
+  std::uint64_t granted_at_doevents_ = 0, granted_at_pixels_ = 0, granted_at_merged_ = 0;
   bool yield_soon_ = false;
   bool stop_requested_ = false;
 };

@@ -102,6 +102,7 @@ void Surface::Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& 
   auto n = static_cast<std::size_t>(x1 - x0 + 1);
   if (pen.merge) {
     for (std::size_t i = 0; i < n; ++i) p[i] |= pen.colour;
+    merged_pixels_written_ += n;
   } else {
     std::fill_n(p, n, pen.colour);
   }

@@ -87,6 +87,7 @@ class Surface {
   // What changed since the last call, and how many pixels were written.
   Rect TakeChanged();
   std::uint64_t pixels_written() const { return pixels_written_; }
+  std::uint64_t merged_pixels_written() const { return merged_pixels_written_; }  // of those, by the merge pen
   void MarkChanged(const Rect& r);
 
  private:
@@ -109,6 +110,7 @@ class Surface {
   TextHook text_hook_;
   Rect changed_;
   std::uint64_t pixels_written_ = 0;
+  std::uint64_t merged_pixels_written_ = 0;
 
   // Half extents of a ring's outer and inner edge per row offset, kept for
   // the small rings that patterns draw by the thousand.

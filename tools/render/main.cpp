@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
     if (reported) std::cerr << "\n";
     std::cerr << "tamaro-render: " << blocks_done << " block(s), " << frame << " frames ("
               << double(frame) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s; "
+              << rt.doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
     if (trace) {
       trace->flush();
       if (!*trace) {
