@@ -291,37 +291,111 @@ void Surface::Circle(float x, float y, float radius, Colour c) {
 // r - w/2 <= d < r + w/2. In doubled coordinates U = 2k + e, V = 2j + e a
 // pixel belongs when (2r - w)^2 <= U^2 + V^2 < (2r + w)^2. Each row offset j
 // gives the half extents of the outer and inner edge, mirrored to the four
-// quadrants; small rings keep them in a table, large ones work out only the
-// rows that are on the window.
+// quadrants. Small rings keep them in a table, and a ring wholly on the
+// picture is filled straight from it; others work out only the rows that are
+// on the window.
+const Surface::RingTable& Surface::RingTableFor(std::int64_t r, const Pen& pen) {
+  auto& slot = ring_cache_[std::size_t(r * 61 + pen.w) % kRingCacheSlots];
+  if (slot && slot->radius == r && slot->width == pen.w) return *slot;
+  if (!slot) slot = std::make_unique<RingTable>();
+  const std::int64_t ro = 2 * r + pen.w, ri = std::max<std::int64_t>(2 * r - pen.w, 0);
+  const std::int64_t jmax = (ro - 1 - pen.e) / 2;
+  slot->radius = r;
+  slot->width = pen.w;
+  slot->rows.resize(std::size_t(jmax) + 1);
+  slot->pixels = 0;
+  for (std::int64_t j = 0; j <= jmax; ++j) {
+    const std::int64_t v = 2 * j + pen.e;
+    const std::int64_t a = HalfExtent(ro * ro - v * v, pen.e), b = HalfExtent(ri * ri - v * v, pen.e);
+    slot->rows[std::size_t(j)] = RingRow{static_cast<std::int32_t>(a), static_cast<std::int32_t>(b)};
+    const std::uint64_t in_row = a < 0 ? 0 : std::uint64_t(2 * (a - b));  // both halves
+    const std::uint64_t mirrored = (pen.e == 0 && j == 0) ? 1 : 2;        // rows below and above
+    slot->pixels += in_row * mirrored - (pen.e == 0 && b < 0 && a >= 0 ? mirrored : 0);
+  }
+  return *slot;
+}
+
+template <bool Merge>
+void Surface::WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e) {
+  // Ring spans are short: a plain loop, four pixels at a time.
+  auto fill = [colour](std::uint32_t* p, std::int64_t n) {
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      if constexpr (Merge) {
+        p[i] |= colour, p[i + 1] |= colour, p[i + 2] |= colour, p[i + 3] |= colour;
+      } else {
+        p[i] = colour, p[i + 1] = colour, p[i + 2] = colour, p[i + 3] = colour;
+      }
+    }
+    for (; i < n; ++i) {
+      if constexpr (Merge)
+        p[i] |= colour;
+      else
+        p[i] = colour;
+    }
+  };
+  const std::size_t stride = std::size_t(width_);
+  std::uint32_t* centre = pixels_.data() + std::size_t(cy) * stride + std::size_t(cx);
+  const std::size_t rows = table.rows.size();
+  for (std::size_t j = 0; j < rows; ++j) {
+    const std::int64_t a = table.rows[j].outer, b = table.rows[j].inner;
+    if (a < 0) break;  // outer extents only shrink from here
+    std::uint32_t* below = centre + j * stride;
+    std::uint32_t* above = centre - (j + std::size_t(e)) * stride;
+    {
+      // Rows are far apart in memory: ask for the rows ahead early (the
+      // merge pen above all, which reads before it writes).
+      constexpr std::size_t kAhead = 6;
+      if (j + kAhead < rows) {
+        const std::int64_t ahead = table.rows[j + kAhead].outer;
+        if (ahead >= 0) {
+          __builtin_prefetch(below + kAhead * stride - ahead - e, 1);
+          __builtin_prefetch(below + kAhead * stride + ahead, 1);
+          __builtin_prefetch(above - kAhead * stride - ahead - e, 1);
+          __builtin_prefetch(above - kAhead * stride + ahead, 1);
+        }
+      }
+    }
+    const bool twice = !(e == 0 && j == 0);
+    if (b < 0) {
+      fill(below - a - e, 2 * a + 1 + e);
+      if (twice) fill(above - a - e, 2 * a + 1 + e);
+    } else {
+      fill(below - a - e, a - b);
+      fill(below + b + 1, a - b);
+      if (twice) {
+        fill(above - a - e, a - b);
+        fill(above + b + 1, a - b);
+      }
+    }
+  }
+  pixels_written_ += table.pixels;
+  if constexpr (Merge) merged_pixels_written_ += table.pixels;
+}
+
 void Surface::Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& pen) {
   const int e = pen.e;
   const std::int64_t ro = 2 * r + pen.w, ri = std::max<std::int64_t>(2 * r - pen.w, 0);
   const std::int64_t jmax = (ro - 1 - e) / 2;
-  if (cx + jmax < 0 || cx - jmax - e >= width_ || cy + jmax < 0 || cy - jmax - e >= height_) return;
+  const std::int64_t left = cx - jmax - e, right = cx + jmax, top = cy - jmax - e, bottom = cy + jmax;
+  if (right < 0 || left >= width_ || bottom < 0 || top >= height_) return;
 
-  const RingTable* table = nullptr;
-  if (r <= kRingTableMaxRadius && pen.w <= kRingTableMaxWidth) {
-    auto& slot = ring_cache_[std::size_t(r * 61 + pen.w) % kRingCacheSlots];
-    if (!slot || slot->radius != r || slot->width != pen.w) {
-      if (!slot) slot = std::make_unique<RingTable>();
-      slot->radius = r;
-      slot->width = pen.w;
-      slot->outer.resize(std::size_t(jmax) + 1);
-      slot->inner.resize(std::size_t(jmax) + 1);
-      for (std::int64_t j = 0; j <= jmax; ++j) {
-        std::int64_t v = 2 * j + e;
-        slot->outer[std::size_t(j)] = static_cast<std::int32_t>(HalfExtent(ro * ro - v * v, e));
-        slot->inner[std::size_t(j)] = static_cast<std::int32_t>(HalfExtent(ri * ri - v * v, e));
-      }
-    }
-    table = slot.get();
+  const bool small = r <= kRingTableMaxRadius && pen.w <= kRingTableMaxWidth;
+  const RingTable* table = small ? &RingTableFor(r, pen) : nullptr;
+  if (table && left >= 0 && top >= 0 && right < width_ && bottom < height_) {
+    if (pen.merge)
+      WholeRing<true>(cx, cy, *table, pen.colour, e);
+    else
+      WholeRing<false>(cx, cy, *table, pen.colour, e);
+    changed_.Unite(Rect{int(left), int(top), int(right) + 1, int(bottom) + 1});
+    return;
   }
 
   auto row = [&](std::int64_t y, std::int64_t j) {
     std::int64_t a, b;
     if (table) {
-      a = table->outer[std::size_t(j)];
-      b = table->inner[std::size_t(j)];
+      a = table->rows[std::size_t(j)].outer;
+      b = table->rows[std::size_t(j)].inner;
     } else {
       std::int64_t v = 2 * j + e;
       a = HalfExtent(ro * ro - v * v, e);

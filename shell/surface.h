@@ -114,11 +114,18 @@ class Surface {
 
   // Half extents of a ring's outer and inner edge per row offset, kept for
   // the small rings that patterns draw by the thousand.
+  struct RingRow {
+    std::int32_t outer, inner;  // half extents; -1 for none
+  };
   struct RingTable {
     std::int64_t radius;
     int width;
-    std::vector<std::int32_t> outer, inner;
+    std::uint64_t pixels;  // pixels of the whole ring
+    std::vector<RingRow> rows;
   };
+  const RingTable& RingTableFor(std::int64_t r, const Pen& pen);
+  template <bool Merge>
+  void WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e);
   std::vector<std::unique_ptr<RingTable>> ring_cache_;
 };
 

@@ -80,6 +80,7 @@ TEST(SurfaceCircle, RingHasItsRadiusThicknessAndNoGaps) {
           bool inside = d >= radius - width / 2.0 && d < radius + width / 2.0;
           ASSERT_EQ(Lit(s, x, y), inside) << "w=" << width << " r=" << radius << " at " << x << "," << y;
         }
+      EXPECT_EQ(s.pixels_written(), std::uint64_t(CountLit(s))) << "w=" << width << " r=" << radius;
       if (radius > width) {
         EXPECT_FALSE(LeaksToBorder(s, 80, 80)) << "w=" << width << " r=" << radius;
       }

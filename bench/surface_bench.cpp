@@ -1,0 +1,195 @@
+// The drawing surface against its peers, on the mix the patterns draw:
+// rings of radius 1 to 60 pixels, DrawWidth 4, random centres on 1920x1080.
+//
+//   build/release/bench/tamaro_surface_bench
+//
+// Peers measured in the same run: Cairo (image surface, antialiasing off,
+// line width 4), a plain per-row scanline ring, and the write bandwidth of a
+// picture-sized buffer, from which the machine's limit for the mix follows.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "shell/surface.h"
+
+namespace {
+
+using tamaro::Surface;
+
+constexpr int kW = 1920, kH = 1080, kPen = 4;
+
+struct Ring {
+  float x, y, r;
+  tamaro::Colour c;
+};
+
+const std::vector<Ring>& Mix() {
+  static const std::vector<Ring> mix = [] {
+    std::mt19937 gen(12345);
+    std::uniform_real_distribution<float> x(0, kW), y(0, kH), r(1, 60);
+    std::uniform_int_distribution<unsigned> c(0, 0xFFFFFF);
+    std::vector<Ring> v(8192);
+    for (auto& ring : v) ring = Ring{std::floor(x(gen)), std::floor(y(gen)), std::floor(r(gen)), c(gen)};
+    return v;
+  }();
+  return mix;
+}
+
+// One point per pixel, so the mix's numbers are pixels.
+Surface PixelSurface() { return Surface(kW, kH, tamaro::ScaleUnit::Points, 72.0); }
+
+void BM_SurfaceCircles(benchmark::State& state) {
+  Surface s = PixelSurface();
+  s.SetDrawWidth(kPen);
+  s.SetDrawMode(static_cast<int>(state.range(0)));
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    s.Circle(r.x, r.y, r.r, r.c);
+  }
+  benchmark::DoNotOptimize(s.pixels());
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+}
+BENCHMARK(BM_SurfaceCircles)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+void BM_CairoCircles(benchmark::State& state) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, kPen);
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    cairo_set_source_rgb(cr, (r.c >> 16) / 255.0, ((r.c >> 8) & 255) / 255.0, (r.c & 255) / 255.0);
+    cairo_new_path(cr);
+    cairo_arc(cr, r.x, r.y, r.r, 0, 2 * M_PI);
+    cairo_stroke(cr);
+  }
+  cairo_surface_flush(surface);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CairoCircles);
+
+// The straightforward way: per row, two square roots for the outer and the
+// inner edge, then one or two spans.
+void BM_ScanlineCircles(benchmark::State& state) {
+  std::vector<std::uint32_t> pixels(std::size_t(kW) * kH);
+  const bool merge = state.range(0) == tamaro::kMergePen;
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  auto span = [&](int y, int x0, int x1, std::uint32_t c) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, kW - 1);
+    std::uint32_t* p = pixels.data() + std::size_t(y) * kW;
+    for (int x = x0; x <= x1; ++x) p[x] = merge ? p[x] | c : c;
+  };
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    const double ro = r.r + kPen / 2.0, ri = r.r - kPen / 2.0;
+    const int cx = int(r.x), cy = int(r.y);
+    for (int dy = -int(ro); dy <= int(ro); ++dy) {
+      int y = cy + dy;
+      if (y < 0 || y >= kH) continue;
+      double yy = (dy + 0.5) * (dy + 0.5);
+      double oh = ro * ro - yy;
+      if (oh < 0) continue;
+      int a = int(std::sqrt(oh));
+      double ih = ri * ri - yy;
+      if (ri <= 0 || ih < 0) {
+        span(y, cx - a, cx + a, r.c);
+      } else {
+        int b = int(std::sqrt(ih));
+        span(y, cx - a, cx - b - 1, r.c);
+        span(y, cx + b + 1, cx + a, r.c);
+      }
+    }
+  }
+  benchmark::DoNotOptimize(pixels.data());
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(merge ? "merge pen" : "copy pen");
+}
+BENCHMARK(BM_ScanlineCircles)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+// The machine's limit: bytes a second written into a picture-sized buffer,
+// divided by the bytes of the 64-byte lines that one ring of the mix touches.
+void BM_WriteBandwidthLimit(benchmark::State& state) {
+  // Cache lines per ring, averaged over the mix (rows start on a line
+  // boundary: 1920 pixels are 120 lines).
+  double lines = 0;
+  {
+    Surface probe(200, 200, tamaro::ScaleUnit::Points, 72.0);
+    probe.SetDrawWidth(kPen);
+    const auto& mix = Mix();
+    const int n = 1024;
+    for (int k = 0; k < n; ++k) {
+      const Ring& r = mix[std::size_t(k)];
+      const int shift = int(r.x) % 16;  // position within a cache line
+      probe.back_colour = 0;
+      probe.Cls();
+      probe.Circle(float(100 + shift), 100, r.r, 0xFFFFFF);
+      std::set<std::pair<int, int>> touched;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+          if (probe.PixelAt(x, y)) touched.insert({y, (x - 100 - shift + int(r.x) + 16 * 64) / 16});
+      lines += double(touched.size());
+    }
+    lines /= n;
+  }
+  std::vector<std::uint32_t> pixels(std::size_t(kW) * kH);
+  std::uint32_t v = 0;
+  for (auto _ : state) {
+    std::memset(pixels.data(), int(++v & 0xFF), pixels.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  const double bytes = double(state.iterations()) * double(pixels.size()) * 4;
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["lines_per_ring"] = lines;
+  state.counters["ring_limit_per_s"] =
+      benchmark::Counter(bytes / (lines * 64.0), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteBandwidthLimit);
+
+void BM_SurfaceLines(benchmark::State& state) {
+  Surface s = PixelSurface();
+  s.SetDrawWidth(kPen);
+  s.SetDrawMode(static_cast<int>(state.range(0)));
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    s.Line(r.x, r.y, r.x + 2 * r.r, r.y - r.r, r.c);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+}
+BENCHMARK(BM_SurfaceLines)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+void BM_SurfaceBoxes(benchmark::State& state) {
+  Surface s = PixelSurface();
+  s.SetDrawWidth(kPen);
+  s.SetDrawMode(static_cast<int>(state.range(0)));
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    s.Box(r.x - r.r, r.y - r.r, r.x + r.r, r.y + r.r, r.c);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+}
+BENCHMARK(BM_SurfaceBoxes)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+}  // namespace
+
+BENCHMARK_MAIN();
