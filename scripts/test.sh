@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Tamaro and runs every test: once in a release build (warnings as
+# errors under CI) and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+preset=release
+[ -n "${CI:-}" ] && preset=ci
+jobs=$(nproc)
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset"
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize
