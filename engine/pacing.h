@@ -15,9 +15,9 @@ inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
 // reads the picture before it writes, and its pixels cost more; a DoEvents
 // call, the run's round trip through the event loop, costs most.
 inline constexpr std::int64_t kDoEventsCost = 6000;
-inline constexpr std::int64_t kMergedPixelCost = 10;
+inline constexpr std::int64_t kMergedPixelCost = 12;
 // Work allowed per displayed frame. At 1920x1080 this gives pattern 9 about
 // 20 seconds with balls and 40 with boxes, and a fade-out about 2.5 seconds.
-inline constexpr std::int64_t kFrameBudget = 600000;
+inline constexpr std::int64_t kFrameBudget = 640000;
 
 }  // namespace tamaro::pacing
