@@ -7,7 +7,7 @@
 
 namespace tamaro::qt {
 
-FontSpec SaverFont() { return FontSpec{QStringLiteral("ＭＳ Ｐゴシック"), 9.75, false, true}; }
+FontChoice SaverFont() { return FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), 9.75, false, true}; }
 
 QString ResolveFamily(const QString& family) {
   // fontconfig knows no alias from the Windows Japanese fonts to the IPA
@@ -19,20 +19,20 @@ QString ResolveFamily(const QString& family) {
   return family;
 }
 
-QFont MakeFont(const FontSpec& spec, double pixels_per_point) {
-  QFont font(ResolveFamily(spec.family));
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * pixels_per_point))));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
+QFont MakeFont(const FontChoice& choice, double pixels_per_point) {
+  QFont font(ResolveFamily(choice.family));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(choice.points * pixels_per_point))));
+  font.setBold(choice.bold);
+  font.setItalic(choice.italic);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
 
-TextHook MakeTextHook(const FontSpec& spec) {
-  return [spec](const TextRequest& req) {
+TextHook MakeTextHook(const FontChoice& choice) {
+  return [choice](const TextRequest& req) {
     QImage image(reinterpret_cast<uchar*>(req.pixels), req.width, req.height, req.width * 4,
                  QImage::Format_RGB32);
-    QFont font = MakeFont(spec, req.pixels_per_point);
+    QFont font = MakeFont(choice, req.pixels_per_point);
     QFontMetrics metrics(font);
     QString text = QString::fromUtf8(req.text.data(), static_cast<qsizetype>(req.text.size()));
     {

@@ -9,7 +9,7 @@
 
 namespace tamaro::qt {
 
-struct FontSpec {
+struct FontChoice {
   QString family;
   double points = 9.0;
   bool bold = false;
@@ -17,16 +17,16 @@ struct FontSpec {
 };
 
 // The saver window's font: "ＭＳ Ｐゴシック" 9.75 points italic.
-FontSpec SaverFont();
+FontChoice SaverFont();
 
 // The family that stands in for a Windows family on this machine; the
 // family itself when nothing stands in.
 QString ResolveFamily(const QString& family);
 
 // A font sized in device pixels at pixels_per_point.
-QFont MakeFont(const FontSpec& spec, double pixels_per_point);
+QFont MakeFont(const FontChoice& choice, double pixels_per_point);
 
 // The surface's Print hook, drawing in the given font.
-TextHook MakeTextHook(const FontSpec& spec);
+TextHook MakeTextHook(const FontChoice& choice);
 
 }  // namespace tamaro::qt
