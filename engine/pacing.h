@@ -14,10 +14,11 @@ inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
 // Work units: a pixel written with the copy pen costs one; the merge pen
 // reads the picture before it writes, and its pixels cost more; a DoEvents
 // call, the run's round trip through the event loop, costs most.
-inline constexpr std::int64_t kDoEventsCost = 6000;
-inline constexpr std::int64_t kMergedPixelCost = 12;
-// Work allowed per displayed frame. At 1920x1080 this gives pattern 9 about
-// 20 seconds with balls and 40 with boxes, and a fade-out about 2.5 seconds.
-inline constexpr std::int64_t kFrameBudget = 640000;
+inline constexpr std::int64_t kDoEventsCost = 9000;
+inline constexpr std::int64_t kMergedPixelCost = 16;
+// Work allowed per displayed frame. At 1920x1080 this gives every block
+// 10 to 40 seconds (pattern 9 about 23 with balls and 38 with boxes), and a
+// fade-out about 3 seconds.
+inline constexpr std::int64_t kFrameBudget = 780000;
 
 }  // namespace tamaro::pacing

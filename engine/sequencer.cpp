@@ -44,6 +44,10 @@ namespace {
 Task PatternBody(int block, RunTime& rt, WorkState& ws) {
   switch (block) {
     case 9: co_await Pattern9(rt, ws); break;
+    case 8: co_await Pattern8(rt, ws); break;
+    case 7: co_await Pattern7(rt, ws); break;
+    case 6: co_await Pattern6(rt, ws); break;
+    case 5: co_await Pattern5(rt, ws); break;
     default: break;  // a pattern not built yet: preamble and fade-out only
   }
 }

@@ -9,12 +9,35 @@
 namespace tamaro {
 
 Task Pattern9(RunTime& rt, WorkState& ws);  // ball strings
+Task Pattern8(RunTime& rt, WorkState& ws);  // mirrored ball trails or box pyramids
+Task Pattern7(RunTime& rt, WorkState& ws);  // spirals
+Task Pattern6(RunTime& rt, WorkState& ws);  // wandering trail
+Task Pattern5(RunTime& rt, WorkState& ws);  // rising spirals
 
 // The sub-mode draw that most patterns open with: Mode = round(Rnd x 10),
 // and Shape = 1 (boxes, lines, a fan) when Mode <= 4, else 0 (balls).
 inline void DrawSubMode(RunTime& rt, WorkState& ws) {
   ws.Mode = Round16(rt.Rnd() * 10);
   ws.Shape = ws.Mode <= 4 ? 1.0f : 0.0f;
+}
+
+// The base colour of a pass, and the ring colour fading from it.
+inline void FadeBase(WorkState& ws, int k) {
+  Fade(ws.BaseRed, k);
+  Fade(ws.BaseGreen, static_cast<float>(k));
+  Fade(ws.BaseBlue, static_cast<float>(k));
+}
+inline void FadeRing(WorkState& ws, int k) {
+  Fade(ws.Red, k);
+  Fade(ws.Green, static_cast<float>(k));
+  Fade(ws.Blue, static_cast<float>(k));
+}
+inline bool RingSpent(const WorkState& ws) { return ws.Red == 0 && ws.Green == 0 && ws.Blue == 0; }
+inline Colour RingColour(const WorkState& ws) { return RGB(ws.Red, Round16(ws.Green), Round16(ws.Blue)); }
+
+// The distance |dx| + |dy| between two points, in 16-bit integers.
+inline Int16 Distance16(Int16 ax, Int16 ay, Int16 bx, Int16 by) {
+  return Add16(Abs16(Sub16(ay, by)), Abs16(Sub16(ax, bx)));
 }
 
 }  // namespace tamaro
