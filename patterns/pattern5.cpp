@@ -40,24 +40,7 @@ Task Pattern5(RunTime& rt, WorkState& ws) {
         co_await rt.DoEvents();
         FadeRing(ws, 8);
         if (RingSpent(ws)) break;
-        // A point off the screen draws nothing; the edge it crossed is
-        // written into its coordinate, and the next point starts afresh.
-        if (ws.PosX < 0) {
-          ws.PosX = 0;
-          break;
-        }
-        if (ws.PosY < 0) {
-          ws.PosY = 0;
-          break;
-        }
-        if (ws.PosX > rt.ScaleWidth()) {
-          ws.PosX = Round16(rt.ScaleWidth());
-          break;
-        }
-        if (ws.PosY > rt.ScaleHeight()) {
-          ws.PosY = Round16(rt.ScaleHeight());
-          break;
-        }
+        if (MoveOntoEdgeIfOff(rt, ws)) break;  // the next point starts afresh from the anchor
         rt.HideCursor(ws);
         const Colour c = RingColour(ws);
         const float r = ws.InnerCount;

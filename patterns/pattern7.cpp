@@ -40,24 +40,7 @@ Task Pattern7(RunTime& rt, WorkState& ws) {
         co_await rt.DoEvents();
         FadeRing(ws, 8);
         if (RingSpent(ws)) break;
-        // A point off the window draws nothing: it is set to the edge it
-        // crossed (the first test that holds) and the ring loop ends.
-        if (ws.PosX < 0) {
-          ws.PosX = 0;
-          break;
-        }
-        if (ws.PosY < 0) {
-          ws.PosY = 0;
-          break;
-        }
-        if (ws.PosX > rt.ScaleWidth()) {
-          ws.PosX = Round16(rt.ScaleWidth());
-          break;
-        }
-        if (ws.PosY > rt.ScaleHeight()) {
-          ws.PosY = Round16(rt.ScaleHeight());
-          break;
-        }
+        if (MoveOntoEdgeIfOff(rt, ws)) break;  // the next step starts afresh from the anchor
         rt.HideCursor(ws);
         const Colour c = RingColour(ws);
         const float r = ws.InnerCount, x = ws.PosX, y = ws.PosY;

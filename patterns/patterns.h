@@ -35,6 +35,25 @@ inline void FadeRing(WorkState& ws, int k) {
 inline bool RingSpent(const WorkState& ws) { return ws.Red == 0 && ws.Green == 0 && ws.Blue == 0; }
 inline Colour RingColour(const WorkState& ws) { return RGB(ws.Red, Round16(ws.Green), Round16(ws.Blue)); }
 
+// The off-screen test of patterns 7 and 5, made before a ring is drawn: a
+// point left of, above, right of or below the window (tested in that order,
+// the edges themselves inside) is set to the edge it crossed. True when the
+// point was off the screen: the ring loop then ends, drawing nothing.
+inline bool MoveOntoEdgeIfOff(const RunTime& rt, WorkState& ws) {
+  if (ws.PosX < 0) {
+    ws.PosX = 0;
+  } else if (ws.PosY < 0) {
+    ws.PosY = 0;
+  } else if (ws.PosX > rt.ScaleWidth()) {
+    ws.PosX = Round16(rt.ScaleWidth());
+  } else if (ws.PosY > rt.ScaleHeight()) {
+    ws.PosY = Round16(rt.ScaleHeight());
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The distance |dx| + |dy| between two points, in 16-bit integers.
 inline Int16 Distance16(Int16 ax, Int16 ay, Int16 bx, Int16 by) {
   return Add16(Abs16(Sub16(ay, by)), Abs16(Sub16(ax, bx)));

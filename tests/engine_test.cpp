@@ -45,7 +45,7 @@ TEST(Sequencer, EveryBlockStartsWithClearTitleAndLabelsHidden) {
     ASSERT_LT(at, lines.size()) << block;
     EXPECT_EQ(lines[at - 1], "cls") << block;
   }
-  EXPECT_EQ(rig.host.labels_hidden, 4);
+  EXPECT_EQ(rig.host.labels_hidden, int(rig.started.size()));  // once per preamble
 }
 
 TEST(Sequencer, BlockZeroIsFollowedByOneDoEventsBeforeNine) {
