@@ -33,7 +33,7 @@ int FirstRingsBeforeDraw(const Rig& rig, int draw) {
   int rnd = 0, rings = 0;
   for (const auto& line : rig.TraceLines()) {
     if (line.rfind("rnd ", 0) == 0 && ++rnd == draw) break;
-    if (line.rfind("circle ", 0) == 0 && line.find(" 1 ", line.find(' ', 7) + 1) != std::string::npos) {
+    if (line.rfind("circle ", 0) == 0) {
       std::istringstream in(line.substr(7));
       float x, y, r;
       in >> x >> y >> r;
