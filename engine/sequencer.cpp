@@ -48,7 +48,11 @@ Task PatternBody(int block, RunTime& rt, WorkState& ws) {
     case 7: co_await Pattern7(rt, ws); break;
     case 6: co_await Pattern6(rt, ws); break;
     case 5: co_await Pattern5(rt, ws); break;
-    default: break;  // a pattern not built yet: preamble and fade-out only
+    case 4: co_await Pattern4(rt, ws); break;
+    case 3: co_await Pattern3(rt, ws); break;  // patterns 2 and 3 share a block
+    case 1: co_await Pattern1(rt, ws); break;
+    case 0: co_await Pattern0(rt, ws); break;
+    default: break;
   }
 }
 

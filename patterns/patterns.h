@@ -13,6 +13,10 @@ Task Pattern8(RunTime& rt, WorkState& ws);  // mirrored ball trails or box pyram
 Task Pattern7(RunTime& rt, WorkState& ws);  // spirals
 Task Pattern6(RunTime& rt, WorkState& ws);  // wandering trail
 Task Pattern5(RunTime& rt, WorkState& ws);  // rising spirals
+Task Pattern4(RunTime& rt, WorkState& ws);  // ball bursts or line fan
+Task Pattern3(RunTime& rt, WorkState& ws);  // patterns 2 and 3: bouncing balls or mirrored boxes
+Task Pattern1(RunTime& rt, WorkState& ws);  // bead strings
+Task Pattern0(RunTime& rt, WorkState& ws);  // tunnel
 
 // The sub-mode draw that most patterns open with: Mode = round(Rnd x 10),
 // and Shape = 1 (boxes, lines, a fan) when Mode <= 4, else 0 (balls).
@@ -52,6 +56,12 @@ inline bool MoveOntoEdgeIfOff(const RunTime& rt, WorkState& ws) {
     return false;
   }
   return true;
+}
+
+// Pattern 1's band: the window widened by 10 points on every side, its
+// edges inside. Tested left, right, top, bottom.
+inline bool InBand(const RunTime& rt, Int16 x, Int16 y) {
+  return !(x < -10 || rt.ScaleWidth() + 10 < x || y < -10 || rt.ScaleHeight() + 10 < y);
 }
 
 // The distance |dx| + |dy| between two points, in 16-bit integers.

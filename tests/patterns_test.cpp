@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "patterns/patterns.h"
@@ -39,6 +40,22 @@ int FirstRingsBeforeDraw(const Rig& rig, int draw) {
       in >> x >> y >> r;
       rings += r == 1.0f;
     }
+  }
+  return rings;
+}
+
+// The circles of the trace as (x, y, r).
+struct Ring {
+  float x, y, r;
+};
+std::vector<Ring> Circles(const Rig& rig) {
+  std::vector<Ring> rings;
+  for (const auto& line : rig.TraceLines()) {
+    if (line.rfind("circle ", 0) != 0) continue;
+    std::istringstream in(line.substr(7));
+    Ring ring{};
+    in >> ring.x >> ring.y >> ring.r;
+    rings.push_back(ring);
   }
   return rings;
 }
@@ -178,6 +195,173 @@ TEST(Patterns, RingLoopsEndWhenTheColourIsSpent) {
       black = black || (line.rfind("circle ", 0) == 0 && line.substr(line.size() - 6) == "000000");
   }
   EXPECT_TRUE(black) << "pattern 8 draws its spent rings in black";
+}
+
+// Pattern 4: anchor and point at (0, 0). A coordinate of 0 stays 0, so every
+// one of the sweep's 54 steps has Size 1 and draws a single circle (the
+// base colour, 505 at most, outlasts the 54 fades of 9).
+TEST(Pattern4, PointOnTheAnchorGivesOnePassAStep) {
+  Rig rig(640, 360);
+  rig.Trace();
+  rig.rt.ScriptRnd({0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.999f, 0.999f, 0.999f, 0.5f});
+  RunBody(rig, Pattern4);
+  EXPECT_EQ(FirstRingsBeforeDraw(rig, 10), 54);
+  std::vector<Ring> rings = Circles(rig);
+  ASSERT_GE(rings.size(), 54u);
+  for (std::size_t i = 0; i < 54; ++i) {
+    EXPECT_EQ(rings[i].x, 0.2f);
+    EXPECT_EQ(rings[i].y, 0.2f);
+    EXPECT_EQ(rings[i].r, 1.0f);
+  }
+}
+
+// The sweep starts at 180 degrees (Phase draw 0.5), where the wobble barely
+// moves x. A point exactly on ScaleWidth - 10 draws; one a point beyond it
+// draws nothing until the sweep brings it back (628 on the next step).
+TEST(Pattern4, PointBeyondTheMarginDrawsAgainOnceBack) {
+  struct Case {
+    float x_draw;
+    float first_x;
+  };
+  for (const Case& c : {Case{630.0f / 640, 630.2f}, Case{631.0f / 640, 628.2f}}) {
+    Rig rig(640, 360);
+    rig.Trace();
+    rig.rt.ScriptRnd({0.9f, 0.0f, 0.0f, c.x_draw, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f});
+    RunBody(rig, Pattern4);
+    std::vector<Ring> rings = Circles(rig);
+    ASSERT_FALSE(rings.empty());
+    EXPECT_EQ(rings[0].x, c.first_x) << c.x_draw;
+    EXPECT_EQ(rings[0].r, 1.0f) << c.x_draw;
+    for (const Ring& ring : rings) ASSERT_LE(ring.x - ring.r / 5, 630.0f);
+  }
+}
+
+// On a screen of 5760 points (7680 pixels at 96 DPI) a sweep centred on 90
+// degrees carries x past 32767: it stays at 32767, never wraps, and draws
+// nothing there. The surface is coarse so the test stays quick.
+TEST(Pattern4, WobblePastThe16BitRangeSaturates) {
+  Rig rig(768, 432, 9.6);
+  ASSERT_EQ(rig.rt.ScaleWidth(), 5760.0f);
+  rig.Trace();
+  rig.ws.DegToRad = static_cast<float>(3.1415 / 180);
+  // Balls, anchor (0, 1620), point (5702, 1620), colour, Phase 10.
+  rig.rt.ScriptRnd({0.9f, 0.0f, 0.5f, 0.99f, 0.5f, 0.5f, 0.5f, 0.5f, 350.0f / 360});
+  Task t = Pattern4(rig.rt, rig.ws);
+  rig.rt.set_leaf(t.handle());
+  Int16 widest = 0;
+  while (!t.done() && rig.ws.OuterCount < 1) {
+    rig.rt.Grant(1);  // stop at every DoEvents
+    rig.rt.leaf().resume();
+    ASSERT_GE(rig.ws.PosX, 0);
+    widest = std::max(widest, rig.ws.PosX);
+  }
+  EXPECT_EQ(widest, 32767);
+  EXPECT_EQ(rig.ws.Size, static_cast<float>(32767 / 20.0 + 1)) << "the distance saturates too";
+  for (const Ring& ring : Circles(rig)) ASSERT_LE(ring.x - ring.r / 5, 5750.0f);
+}
+
+// Patterns 2 and 3 entered first (Size 0): the long steps stay put, the
+// short ones move by the jitter alone, 30 x cos 0. Rnd x 10 of exactly 5
+// gives the long steps.
+TEST(Pattern3, FirstStepWithSizeZero) {
+  for (auto [style_draw, first] : {std::pair{0.5f, "circle 320.2 180.2 1"}, std::pair{0.6f, "circle 350.2 180.2 1"}}) {
+    Rig rig(640, 360);
+    rig.Trace();
+    rig.ws.Size = 0;
+    rig.rt.ScriptRnd({0.9f, 0.5f, 0.5f, style_draw, 0.5f, 0.5f, 0.5f});
+    RunBody(rig, Pattern3);
+    EXPECT_EQ(FirstCircle(rig), first) << style_draw;
+    EXPECT_EQ(rig.ws.Phase, style_draw > 0.5f ? 30.0f : 0.0f);
+  }
+}
+
+// A window 15 points wide: x = 3 trips the left test (kicked to 13), then the
+// right one (5 < 13, kicked back to 3), and the right one's direction wins:
+// the next step moves left, to 0, and bounces twice again.
+TEST(Pattern3, NarrowWindowTripsBothTestsOfAnAxis) {
+  Rig rig(15, 360);
+  rig.Trace();
+  rig.ws.Size = 0;
+  rig.rt.ScriptRnd({0.9f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f, 0.25f});
+  RunBody(rig, Pattern3);
+  std::vector<Ring> rings = Circles(rig);
+  std::vector<float> first_of_step;
+  for (const Ring& ring : rings)
+    if (ring.r == 1.0f) first_of_step.push_back(ring.x);
+  ASSERT_GE(first_of_step.size(), 2u);
+  EXPECT_EQ(first_of_step[0], 3.2f);
+  EXPECT_EQ(first_of_step[1], 0.2f);
+}
+
+TEST(Pattern1, BandEdgesAreInside) {
+  Rig rig(640, 360);
+  struct Case {
+    Int16 x, y;
+    bool inside;
+  };
+  for (const Case& c : {Case{-10, 0, true}, Case{-11, 0, false}, Case{650, 0, true}, Case{651, 0, false},
+                        Case{0, -10, true}, Case{0, -11, false}, Case{0, 370, true}, Case{0, 371, false}}) {
+    EXPECT_EQ(InBand(rig.rt, c.x, c.y), c.inside) << c.x << "," << c.y;
+  }
+}
+
+// Bursts of 32 passes. From 211 all three channels run out on pass 27, where
+// blue starts again at 20: that pass ends the burst, drawing nothing. With
+// red and green from 219 they run out on pass 28, when blue is 12, so the
+// burst goes on until blue starts again on pass 30. With red high it runs
+// all 32 passes.
+TEST(Pattern1, BurstEndsWhenBlueHasJustStartedAgain) {
+  struct Case {
+    float red, green, blue;
+    int elements;
+  };
+  const float from219 = 8.0f / 255;
+  for (const Case& c : {Case{0, 0, 0, 26}, Case{from219, from219, 0, 29}, Case{0.999f, 0, 0, 32}}) {
+    Rig rig(1000, 360);
+    rig.Trace();
+    // Anchor (0, 0), circles, point (700, 0): x is 630 after the first step, Size 32.5.
+    rig.rt.ScriptRnd({0.0f, 0.0f, 0.9f, 0.7f, 0.0f, c.red, c.green, c.blue});
+    RunBody(rig, Pattern1);
+    std::vector<Ring> rings = Circles(rig);
+    ASSERT_GT(rings.size(), 2u);
+    EXPECT_EQ(rings[0].x, 630.2f);
+    int burst = 1;
+    while (burst < int(rings.size()) && rings[burst].r != 1.0f) ++burst;
+    EXPECT_EQ(burst, c.elements) << c.red;
+  }
+}
+
+// Pattern 0: a candidate at the centre is always taken; a far one is taken
+// only when u x Size <= 30 / Size.
+TEST(Pattern0, AcceptanceRule) {
+  struct Case {
+    float u;
+    const char* first;
+  };
+  for (const Case& c : {Case{0.5f, "circle 320.2 180.2 1"}, Case{0.0f, "circle 0.2 0.2 1"}}) {
+    Rig rig(640, 360);
+    rig.Trace();
+    // Centre (320, 180), balls, copy pen; a candidate at (0, 0) (Size 85.33)
+    // with u, then one at the centre with u close to 1.
+    rig.rt.ScriptRnd({0.5f, 0.5f, 0.9f, 0.5f, 0.0f, 0.0f, c.u, 0.5f, 0.5f, 0.999f});
+    RunBody(rig, Pattern0);
+    EXPECT_EQ(FirstCircle(rig), c.first) << c.u;
+  }
+}
+
+// The merge pen takes Rnd x 10 above 8: one run in five.
+TEST(Pattern0, MergePenForDrawsAboveEight) {
+  for (auto [draw, mode] : {std::pair{0.8f, "drawmode 13"}, std::pair{0.81f, "drawmode 15"}}) {
+    Rig rig(64, 36);
+    rig.Trace();
+    rig.rt.ScriptRnd({0.5f, 0.5f, 0.9f, draw});
+    RunBody(rig, Pattern0);
+    auto lines = rig.TraceLines();
+    auto width = std::find(lines.begin(), lines.end(), "drawwidth 3");
+    auto pen = std::find_if(width, lines.end(), [](const std::string& l) { return l.rfind("drawmode ", 0) == 0; });
+    ASSERT_NE(pen, lines.end());
+    EXPECT_EQ(*pen, mode) << draw;
+  }
 }
 
 }  // namespace
