@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds Tamaro and shows it: until the Linux saver window lands, this
-# renders a preview of the first pattern block with the headless renderer.
+# Builds Tamaro and starts the saver full screen on this display
+# (`scripts/run.sh /c` opens the settings dialog instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target tamaro-render
-out=${1:-build/preview.png}
-build/release/tamaro-render --first 9 --blocks 1 --png "$out" "${@:2}"
-echo "preview written to $out"
+cmake --build --preset release -j "$(nproc)" --target tamaro tamaro-render
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "no display here: run build/release/tamaro /s on a desktop, or draw without one:" >&2
+  echo "  build/release/tamaro-render --first 9 --blocks 2 --png preview.png" >&2
+  exit 1
+fi
+exec build/release/tamaro "${@:-/s}"

@@ -132,6 +132,16 @@ void Surface::Cls() {
   if (pixels_.empty()) changed_ = Rect{};
 }
 
+void Surface::ClearRect(const Rect& r) {
+  const Rect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width_), std::min(r.y1, height_)};
+  if (c.empty()) return;
+  for (int y = c.y0; y < c.y1; ++y) {
+    auto row = pixels_.begin() + std::ptrdiff_t(y) * width_;
+    std::fill(row + c.x0, row + c.x1, 0xFF000000u | back_colour);
+  }
+  changed_.Unite(c);
+}
+
 void Surface::Print(std::string_view text) {
   if (text_hook_ && !pixels_.empty()) {
     TextResult r = text_hook_(

@@ -78,6 +78,9 @@ class Surface {
   void SetTextHook(TextHook hook) { text_hook_ = std::move(hook); }
 
   void Cls();
+  // Fills a rectangle of device pixels with the back colour: what a window
+  // that keeps no copy of its picture shows where another window stood.
+  void ClearRect(const Rect& r);
   void Print(std::string_view text);
   void Line(float x1, float y1, float x2, float y2, Colour c);
   void Box(float x1, float y1, float x2, float y2, Colour c);        // outline

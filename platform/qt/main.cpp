@@ -1,0 +1,92 @@
+// tamaro: the screen saver on Linux. The command line says what the run is
+// for; a second copy on the same display ends at once.
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/qt/saver_window.h"
+#include "shell/command_line.h"
+
+namespace {
+
+// The previous-instance test: one name per user and display, in the
+// abstract socket namespace, so nothing is left on disk by a crash.
+QString InstanceName() {
+  QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+  if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
+  return QStringLiteral("tamaro-%1-%2").arg(getuid()).arg(display);
+}
+
+bool AnotherCopyRuns(QLocalServer& server) {
+  QLocalSocket probe;
+  probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+  probe.connectToServer(InstanceName());
+  if (probe.waitForConnected(200)) return true;
+  server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  // Two copies started together: only one can take the name.
+  return !server.listen(InstanceName());
+}
+
+bool HaveDisplay() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
+  return !qEnvironmentVariable("DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string line = tamaro::CommandLineText(std::vector<std::string>(argv + 1, argv + argc));
+  const tamaro::StartAction action = tamaro::Dispatch(line);
+  if (action == tamaro::StartAction::EndAtOnce) return 0;  // a preview request: no window
+  if (action == tamaro::StartAction::Unknown) {
+    std::cerr << "tamaro: unknown command line \"" << line << "\"\n" << tamaro::kUsage;
+    return 2;
+  }
+  if (!HaveDisplay()) {
+    std::cerr << "tamaro: no display to run on (DISPLAY is not set)\n";
+    return 1;
+  }
+
+  // Every mouse-move event counts towards the hint: none may be merged.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+  QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication app(qt_argc, qt_argv);
+  app.setApplicationName(QStringLiteral("tamaro"));
+  app.setQuitOnLastWindowClosed(false);
+
+  QLocalServer instance;
+  if (AnotherCopyRuns(instance)) return 0;
+
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    std::cerr << "tamaro: the display has no screen\n";
+    return 1;
+  }
+  tamaro::qt::SaverWindow saver(screen->geometry(), screen->logicalDotsPerInch(), screen->devicePixelRatio());
+  std::FILE* log = nullptr;
+  if (const QString path = qEnvironmentVariable("TAMARO_EVENT_LOG"); !path.isEmpty()) {
+    log = std::fopen(path.toLocal8Bit().constData(), "a");
+    saver.SetEventLog(log);
+  }
+  saver.Log("start");
+
+  if (action == tamaro::StartAction::RunSaver) {
+    saver.showFullScreen();
+  } else {
+    std::cerr << "tamaro: the settings dialog is not built yet\n";
+    return 0;
+  }
+  const int status = app.exec();
+  if (log) std::fclose(log);
+  return status;
+}

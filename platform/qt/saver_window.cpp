@@ -1,0 +1,194 @@
+#include "platform/qt/saver_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <cmath>
+
+#include "platform/qt/qt_text.h"
+
+namespace tamaro::qt {
+namespace {
+
+int Twips(double twips, double pixels_per_twip) { return static_cast<int>(std::lround(twips * pixels_per_twip)); }
+
+QColor ToQColor(Colour c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
+
+}  // namespace
+
+HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
+    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromUtf8(hint::kCaption.data(), qsizetype(hint::kCaption.size())));
+  setWindowModality(Qt::ApplicationModal);
+  const double ppt = owner.pixels_per_twip();
+  setFixedSize(Twips(hint::kWidthTwips, ppt), Twips(hint::kHeightTwips, ppt));
+  QPalette palette;
+  palette.setColor(QPalette::Window, ToQColor(hint::kBackColour));
+  palette.setColor(QPalette::WindowText, ToQColor(hint::kTextColour));
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  auto* label = new QLabel(QString::fromUtf8(hint::kText.data(), qsizetype(hint::kText.size())), this);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setFont(MakeFont(FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), hint::kTextPoints, true, false},
+                          owner.logicalDpiY() / 72.0));
+  label->setGeometry(Twips(hint::kLabelX, ppt), Twips(hint::kLabelY, ppt), Twips(hint::kLabelWidth, ppt),
+                     Twips(hint::kLabelHeight, ppt));
+
+  // Centred on its owner, which covers the screen.
+  const Rect r = session.hint_rect();
+  move(owner.mapToGlobal(QPoint(static_cast<int>(r.x0 / owner.devicePixelRatioF()),
+                                static_cast<int>(r.y0 / owner.devicePixelRatioF()))));
+
+  timer_.setSingleShot(true);
+  timer_.setInterval(hint::kTimerMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, [this] { session_.HintTimer(); });
+  timer_.start();
+}
+
+void HintWindow::keyPressEvent(QKeyEvent* event) {
+  const QList<uint> text = event->text().toUcs4();
+  session_.HintKeyPress(text.isEmpty() ? 0 : char32_t(text.front()));
+}
+
+SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), dpi_(dpi), dpr_(dpr) {
+  setWindowTitle(QStringLiteral("Form1"));
+  setGeometry(screen_geometry);
+  const int w = std::max(1, static_cast<int>(std::lround(screen_geometry.width() * dpr)));
+  const int h = std::max(1, static_cast<int>(std::lround(screen_geometry.height() * dpr)));
+  surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi, dpr);
+  surface_->SetTextHook(MakeTextHook(SaverFont()));
+  picture_ = QImage(reinterpret_cast<uchar*>(surface_->pixels()), w, h, w * 4, QImage::Format_RGB32);
+  picture_.setDevicePixelRatio(dpr);
+  session_ = std::make_unique<SaverSession>(*surface_, static_cast<SaverFrontEnd&>(*this));
+  session_->run_time().on_block_start = [this](int block) { Log("block", block); };
+
+  // Black, painted only from the surface; every move event counts.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+
+  // The two labels, designed hidden and never shown.
+  const double ppt = pixels_per_twip();
+  for (int i = 0; i < 2; ++i) {
+    labels_[i] = new QLabel(QStringLiteral("label1"), this);
+    labels_[i]->setGeometry(Twips(120, ppt), Twips(480 + 240 * i, ppt), Twips(4455, ppt), Twips(180, ppt));
+    labels_[i]->setAlignment(Qt::AlignCenter);
+    labels_[i]->setStyleSheet(QStringLiteral("color: #FF00FF; background: transparent;"));
+    labels_[i]->setFont(MakeFont(FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), 9, true, false}, dpi / 72.0));
+    labels_[i]->hide();
+  }
+
+  clock_.start();
+  frame_timer_.setTimerType(Qt::PreciseTimer);
+  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
+  connect(&frame_timer_, &QTimer::timeout, this, &SaverWindow::Frame);
+  frame_timer_.start();
+}
+
+SaverWindow::~SaverWindow() = default;
+
+void SaverWindow::Log(const char* text, int value) {
+  if (!log_) return;
+  if (value >= 0)
+    std::fprintf(log_, "%s %d\n", text, value);
+  else
+    std::fprintf(log_, "%s\n", text);
+  std::fflush(log_);
+}
+
+bool SaverWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && isVisible()) session_->Activated();
+  if (event->type() == QEvent::WindowDeactivate) session_->Deactivated();
+  if (event->type() == QEvent::Show) {
+    // Without a window manager no activation may be reported: showing the
+    // window is its activation.
+    QTimer::singleShot(0, this, [this] {
+      activateWindow();
+      setFocus();
+      session_->Activated();
+    });
+  }
+  return QWidget::event(event);
+}
+
+void SaverWindow::Frame() {
+  if (!isVisible()) return;
+  session_->Tick();
+  const Rect r = surface_->TakeChanged();
+  if (r.empty()) return;
+  // Device pixels to logical ones, widened to whole logical pixels.
+  const int x0 = static_cast<int>(std::floor(r.x0 / dpr_)), y0 = static_cast<int>(std::floor(r.y0 / dpr_));
+  const int x1 = static_cast<int>(std::ceil(r.x1 / dpr_)), y1 = static_cast<int>(std::ceil(r.y1 / dpr_));
+  update(x0, y0, x1 - x0, y1 - y0);
+}
+
+void SaverWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect area = event->rect();
+  const QRectF source(area.x() * dpr_, area.y() * dpr_, area.width() * dpr_, area.height() * dpr_);
+  painter.drawImage(QRectF(area), picture_, source);
+}
+
+void SaverWindow::keyPressEvent(QKeyEvent*) { session_->KeyDown(); }
+
+void SaverWindow::mouseMoveEvent(QMouseEvent*) { session_->MouseMove(); }
+
+void SaverWindow::closeEvent(QCloseEvent* event) {
+  session_->Unload();
+  QCoreApplication::exit(0);
+  event->accept();
+}
+
+void SaverWindow::ShowCursor(bool visible) {
+  if (visible)
+    unsetCursor();
+  else
+    setCursor(Qt::BlankCursor);
+}
+
+void SaverWindow::ShowHint() {
+  Log("hint shown");
+  hint_ = new HintWindow(*this, *session_);
+  hint_->show();
+  hint_->activateWindow();
+  hint_->setFocus();
+}
+
+void SaverWindow::CloseHint() {
+  if (hint_) hint_->close();
+  Log("hint closed");
+  activateWindow();
+  setFocus();
+}
+
+void SaverWindow::EndProgram() {
+  Log("end");
+  frame_timer_.stop();
+  QCoreApplication::exit(0);
+}
+
+void SaverWindow::HideLabels() {
+  for (QLabel* label : labels_) label->hide();
+}
+
+std::string SaverWindow::TestRequest() {
+  return test_request ? test_request() : std::string(kNoTestRequest);
+}
+
+double SaverWindow::Now() { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+
+std::uint64_t SaverWindow::RandomSeed() {
+  return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+}
+
+}  // namespace tamaro::qt

@@ -1,0 +1,33 @@
+// What the command line asks the program to do.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamaro {
+
+enum class StartAction {
+  RunSaver,    // "/s", "/S"
+  ShowConfig,  // "/c", "/C", the empty line; also "/c:N" and "/c N"
+  EndAtOnce,   // a preview request: anything that begins with "/p" or "/P"
+  Unknown,     // any other line
+};
+
+// The dispatch table. "/s" and "/S" match only as the whole line. The
+// settings page of a screen-saver host sends "/c:N" or "/c N" (N its window
+// number); those open the dialog as "/c" does. A line that matches nothing
+// ends the program rather than leaving an invisible process behind.
+StartAction Dispatch(std::string_view line);
+
+// The command-line text from the arguments after the program's name, joined
+// by single blanks, as a host's command line reads.
+std::string CommandLineText(const std::vector<std::string>& args);
+
+inline constexpr std::string_view kUsage =
+    "usage: tamaro [/s | /c | /p N]\n"
+    "  /s    run the screen saver full screen\n"
+    "  /c    open the settings dialog (also with no argument)\n"
+    "  /p N  preview: ends at once\n";
+
+}  // namespace tamaro

@@ -1,0 +1,54 @@
+// The saver's ways out: the input rules of the saver window and of the exit
+// hint, and the hint's design. Shared by every front-end.
+#pragma once
+
+#include <cmath>
+#include <string_view>
+
+#include "shell/numbers.h"
+#include "shell/surface.h"
+
+namespace tamaro {
+
+// The hint window as designed: caption, size and colour, and its one label.
+namespace hint {
+inline constexpr std::string_view kCaption = "Tamaro";
+inline constexpr int kWidthTwips = 4515, kHeightTwips = 510;
+inline constexpr Colour kBackColour = 0x000080;  // dark blue
+inline constexpr std::string_view kText = "[ESC]キーで終了";
+inline constexpr Colour kTextColour = 0xFFFF00;  // yellow
+inline constexpr double kTextPoints = 11.25;     // bold, centred
+inline constexpr int kLabelX = 0, kLabelY = 120, kLabelWidth = 4455, kLabelHeight = 255;  // twips
+inline constexpr int kTimerMilliseconds = 5000;
+inline constexpr int kMoveLimit = 10;  // the 11th mouse move brings the hint
+}  // namespace hint
+
+// The saver window's title colour.
+inline constexpr Colour kTitleColour = 0x00FFFF;  // cyan
+
+// What a key does in the hint window: it looks only at the character the
+// key produces (0 for none).
+enum class HintKey { Nothing, Close, EndProgram };
+constexpr HintKey HintKeyAction(char32_t character) {
+  if (character == 0) return HintKey::Nothing;  // arrows, function keys, Shift
+  if (character == 27) return HintKey::EndProgram;
+  return HintKey::Close;
+}
+
+// Form_MouseMove: every move event counts, however short; true when the
+// count exceeds the limit and the hint comes up. The count never decays.
+inline bool CountMouseMove(float& move_count, float move_limit) {
+  move_count += 1;
+  return move_count > move_limit;
+}
+
+// The hint's place in device pixels: its design size at the display's
+// pixels per twip, centred on the saver window of the given pixel size.
+inline Rect HintRect(int window_width, int window_height, double pixels_per_twip) {
+  const int w = static_cast<int>(std::lround(hint::kWidthTwips * pixels_per_twip));
+  const int h = static_cast<int>(std::lround(hint::kHeightTwips * pixels_per_twip));
+  const int x = (window_width - w) / 2, y = (window_height - h) / 2;
+  return Rect{x, y, x + w, y + h};
+}
+
+}  // namespace tamaro

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The saver on a real X server: start-up rules, the full-screen window with
+# its title, the exit hint brought by keys and mouse moves, and the restart.
+set -u
+tamaro=$1
+. "$(dirname "$0")/x11_lib.sh"
+start_x 1280 720
+log=$work/events.log
+
+# Lines that show no window.
+for line in "/p" "/P 1234"; do
+  timeout 10 "$tamaro" $line >"$work/out" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "\"$line\" ended with $status"
+done
+xdotool search --name '^Form1$' >/dev/null 2>&1 && fail "a preview request showed a window"
+timeout 10 "$tamaro" /x >"$work/out" 2>"$work/err"
+[ $? = 2 ] || fail "an unmatched line should end with status 2"
+grep -q "usage" "$work/err" || fail "an unmatched line should print the usage"
+timeout 10 "$tamaro" /s 5 >/dev/null 2>&1
+[ $? = 2 ] || fail "\"/s 5\" matches no row"
+
+start_saver() {
+  : >"$log"
+  TAMARO_EVENT_LOG=$log "$tamaro" /s >"$work/saver.out" 2>&1 &
+  saver=$!
+  started_pids+=("$saver")
+  wait_line "$log" '^block' 10 || fail "the saver started no block"
+}
+start_saver
+
+# A second copy ends at once, whatever its line.
+timeout 10 "$tamaro" /s >/dev/null 2>&1
+[ $? = 0 ] || fail "a second copy should end at once with status 0"
+[ "$(xdotool search --onlyvisible --name '^Form1$' | wc -l)" = 1 ] || fail "one saver window expected"
+
+# Full screen, black, the cyan title at the top left.
+win=$(wait_window '^Form1$' 5) || fail "no saver window"
+geometry=$(xdotool getwindowgeometry "$win")
+echo "$geometry" | grep -q "Geometry: 1280x720" || fail "the window does not cover the screen: $geometry"
+screenshot "$work/title.png"
+cyan=$(count_colour "$work/title.png" 400x30+0+0 '#00FFFF' 25)
+[ "$cyan" -ge 20 ] || fail "no cyan title at the top left ($cyan pixels)"
+
+# Ten mouse moves bring no hint; the eleventh does.
+for i in $(seq 1 10); do xdotool mousemove $((200 + 7 * i)) $((200 + 3 * i)); sleep 0.05; done
+sleep 0.5
+grep -q "hint shown" "$log" && fail "ten mouse moves brought the hint"
+xdotool mousemove 400 400
+wait_line "$log" "hint shown" 3 || fail "the eleventh mouse move brought no hint"
+hint=$(wait_window '^Tamaro$' 3) || fail "no hint window"
+screenshot "$work/hint.png"
+[ "$(count_colour "$work/hint.png" 300x34+490+343 '#000080')" -ge 5000 ] || fail "the hint is not dark blue in the middle"
+[ "$(count_colour "$work/hint.png" 300x34+490+343 '#FFFF00' 25)" -ge 20 ] || fail "the hint has no yellow text"
+
+# An arrow key leaves it up; Enter closes it; its area is black at once.
+xdotool key Right
+sleep 0.7
+grep -q "hint closed" "$log" && fail "an arrow key closed the hint"
+xdotool key Return
+wait_line "$log" "hint closed" 3 || fail "Enter did not close the hint"
+screenshot "$work/closed.png"
+[ "$(lit_share "$work/closed.png" 280x30+500+345)" = 0 ] || fail "the hint's area is not black after it closed"
+
+# The saver restarts: after the one-second wait a new block, its title on a
+# cleared window.
+wait_line "$log" '^block' 5 2 || fail "no new block after the hint"
+screenshot "$work/restart.png"
+[ "$(count_colour "$work/restart.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no title after the restart"
+
+# A key brings the hint; it closes by itself after five seconds.
+xdotool key a
+wait_line "$log" "hint shown" 3 2 || fail "a key brought no hint"
+sleep 4
+grep -c "hint closed" "$log" | grep -q '^1$' || fail "the hint closed before five seconds"
+wait_line "$log" "hint closed" 4 2 || fail "the hint did not close by itself"
+
+# Escape in the saver window brings the hint; Escape in the hint ends the
+# program with status 0.
+xdotool key Escape
+wait_line "$log" "hint shown" 3 3 || fail "Escape in the saver window brought no hint"
+kill -0 "$saver" 2>/dev/null || fail "Escape in the saver window ended the program"
+xdotool key Escape
+wait_exit "$saver" 5 || fail "Escape in the hint did not end the program"
+[ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
+
+if [ "$failed" != 0 ]; then
+  echo "--- events"; cat "$log"; echo "--- output"; cat "$work/saver.out"
+  mkdir -p "${TAMARO_TEST_ARTIFACTS:-/tmp}/saver_x11"; cp "$work"/*.png "${TAMARO_TEST_ARTIFACTS:-/tmp}/saver_x11/" 2>/dev/null
+  exit 1
+fi
+echo "saver under X: all checks passed"

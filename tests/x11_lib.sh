@@ -1,0 +1,95 @@
+# Shared by the tests that need a real X server: each starts its own Xvfb on
+# a free display and stops it (and whatever it started) when it ends.
+# Source it, then call start_x WIDTH HEIGHT.
+
+work=$(mktemp -d)
+x_pid=
+started_pids=()
+failed=0
+
+cleanup() {
+  for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+start_x() {  # width height
+  local n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${1}x${2}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    x_pid=$!
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$x_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$x_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      export XDG_RUNTIME_DIR="$work/xdg"
+      mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+      unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+      return 0
+    fi
+  done
+  echo "FAIL: no Xvfb could start"; cat "$work/xvfb.log"; exit 1
+}
+
+# Waits up to SECONDS for a line matching PATTERN in FILE; the number of
+# matching lines must reach COUNT (default 1).
+wait_line() {  # file pattern seconds [count]
+  local file=$1 pattern=$2 seconds=$3 count=${4:-1} i
+  for i in $(seq 1 $((seconds * 20))); do
+    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to SECONDS for a visible window whose name matches NAME; prints its id.
+wait_window() {  # name seconds
+  local i id
+  for i in $(seq 1 $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to SECONDS for process PID to end; sets exit_status.
+wait_exit() {  # pid seconds
+  local i
+  for i in $(seq 1 $(($2 * 20))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"; exit_status=$?; return 0
+    fi
+    sleep 0.05
+  done
+  exit_status=timeout
+  return 1
+}
+
+screenshot() {  # file
+  import -window root "$1"
+}
+
+# Pixels of COLOUR (#RRGGBB) in the region WxH+X+Y of an image, exactly or
+# within FUZZ (a percentage; text is drawn smooth).
+count_colour() {  # file geometry colour [fuzz]
+  convert "$1" -crop "$2" +repage -fuzz "${4:-0}%" -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The share (0..1) of pixels that are not black in the region.
+lit_share() {  # file geometry
+  convert "$1" -crop "$2" +repage -colorspace gray -threshold 1% -format '%[fx:mean]' info:
+}
