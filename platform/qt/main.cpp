@@ -4,14 +4,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScreen>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "platform/qt/dialog_window.h"
+#include "platform/qt/event_log.h"
 #include "platform/qt/saver_window.h"
 #include "shell/command_line.h"
 
@@ -72,21 +73,22 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: the display has no screen\n";
     return 1;
   }
-  tamaro::qt::SaverWindow saver(screen->geometry(), screen->logicalDotsPerInch(), screen->devicePixelRatio());
-  std::FILE* log = nullptr;
-  if (const QString path = qEnvironmentVariable("TAMARO_EVENT_LOG"); !path.isEmpty()) {
-    log = std::fopen(path.toLocal8Bit().constData(), "a");
-    saver.SetEventLog(log);
-  }
-  saver.Log("start");
+  tamaro::qt::EventLog::OpenFromEnvironment();
+  app.setWindowIcon(tamaro::qt::ProgramIcon());
+  const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
+  tamaro::qt::SaverWindow saver(screen->geometry(), dpi, dpr);
+  std::unique_ptr<tamaro::qt::DialogWindow> dialog;
 
   if (action == tamaro::StartAction::RunSaver) {
     saver.showFullScreen();
   } else {
-    std::cerr << "tamaro: the settings dialog is not built yet\n";
-    return 0;
+    // ShowConfig: the saver window stays loaded and hidden; a test button
+    // shows it, and its sequencer reads the request from the dialog's frame.
+    dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver](int) { saver.showFullScreen(); });
+    saver.test_request = [&dialog] { return dialog->TestRequest(); };
+    dialog->ShowCentred();
   }
   const int status = app.exec();
-  if (log) std::fclose(log);
+  tamaro::qt::EventLog::Close();
   return status;
 }

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 
+#include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
 
 namespace tamaro::qt {
@@ -59,6 +60,7 @@ void HintWindow::keyPressEvent(QKeyEvent* event) {
 
 SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), dpi_(dpi), dpr_(dpr) {
+  setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   setGeometry(screen_geometry);
   const int w = std::max(1, static_cast<int>(std::lround(screen_geometry.width() * dpr)));
@@ -68,7 +70,7 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
   picture_ = QImage(reinterpret_cast<uchar*>(surface_->pixels()), w, h, w * 4, QImage::Format_RGB32);
   picture_.setDevicePixelRatio(dpr);
   session_ = std::make_unique<SaverSession>(*surface_, static_cast<SaverFrontEnd&>(*this));
-  session_->run_time().on_block_start = [this](int block) { Log("block", block); };
+  session_->run_time().on_block_start = [](int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
 
   // Black, painted only from the surface; every move event counts.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -95,15 +97,6 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
 }
 
 SaverWindow::~SaverWindow() = default;
-
-void SaverWindow::Log(const char* text, int value) {
-  if (!log_) return;
-  if (value >= 0)
-    std::fprintf(log_, "%s %d\n", text, value);
-  else
-    std::fprintf(log_, "%s\n", text);
-  std::fflush(log_);
-}
 
 bool SaverWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && isVisible()) session_->Activated();
@@ -157,7 +150,7 @@ void SaverWindow::ShowCursor(bool visible) {
 }
 
 void SaverWindow::ShowHint() {
-  Log("hint shown");
+  EventLog::Line(QStringLiteral("hint shown"));
   hint_ = new HintWindow(*this, *session_);
   hint_->show();
   hint_->activateWindow();
@@ -166,13 +159,13 @@ void SaverWindow::ShowHint() {
 
 void SaverWindow::CloseHint() {
   if (hint_) hint_->close();
-  Log("hint closed");
+  EventLog::Line(QStringLiteral("hint closed"));
   activateWindow();
   setFocus();
 }
 
 void SaverWindow::EndProgram() {
-  Log("end");
+  EventLog::Line(QStringLiteral("end"));
   frame_timer_.stop();
   QCoreApplication::exit(0);
 }

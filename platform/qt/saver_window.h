@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -40,9 +39,6 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
 
   SaverSession& session() { return *session_; }
   Surface& surface() { return *surface_; }
-  // Lines for tests and diagnostics ("block N", "hint shown", ...).
-  void SetEventLog(std::FILE* log) { log_ = log; }
-  void Log(const char* text, int value = -1);
   // The test request a front-end shows the saver with (the dialog's frame).
   std::function<std::string()> test_request;
 
@@ -75,7 +71,6 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
   QElapsedTimer clock_;
   std::array<QLabel*, 2> labels_{};
   QPointer<HintWindow> hint_;
-  std::FILE* log_ = nullptr;
 };
 
 }  // namespace tamaro::qt
