@@ -21,26 +21,23 @@ fail() {
 }
 
 start_x() {  # width height
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "${1}x${2}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    x_pid=$!
-    local i
-    for i in $(seq 1 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$x_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$x_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      export XDG_RUNTIME_DIR="$work/xdg"
-      mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-      unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-      return 0
-    fi
+  # Xvfb picks a free display itself and writes its number once it is ready,
+  # so tests that run side by side never share one.
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  x_pid=$!
+  local i
+  for i in $(seq 1 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$x_pid" 2>/dev/null || break
+    sleep 0.05
   done
-  echo "FAIL: no Xvfb could start"; cat "$work/xvfb.log"; exit 1
+  if ! [ -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+  fi
+  export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  export XDG_RUNTIME_DIR="$work/xdg"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
 # Waits up to SECONDS for a line matching PATTERN in FILE; the number of
