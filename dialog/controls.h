@@ -11,6 +11,10 @@ namespace tamaro::dialog {
 
 inline constexpr std::string_view kCaption = "Tamaro";
 inline constexpr int kOuterWidthTwips = 4920, kOuterHeightTwips = 5040;
+// The design's outer size leaves no room for the caption and border a
+// system adds: the OK button would be cut off at its bottom and the text
+// box at its right. The dialog's client area gets that size instead.
+inline constexpr int kClientWidthTwips = kOuterWidthTwips, kClientHeightTwips = kOuterHeightTwips;
 
 enum class Kind { Label, Frame, TestButton, CreditLabel, TextBox, OkButton };
 enum class Align { Left, Right, Centre };
@@ -75,6 +79,14 @@ inline constexpr std::array<std::string_view, 10> kFocusOrder{
 };
 
 const Control* Find(std::string_view name);
+
+// Where a control stands: its place in the table, except that the text box,
+// which the table runs past the dialog's right edge, ends with the frame
+// and the labels above it so that its right-aligned text shows whole.
+struct Place {
+  int left, top, width, height;  // twips
+};
+Place PlaceOf(const Control& control);
 
 // twips to pixels at a display's logical DPI (1440 twips to the inch).
 int TwipsToPixels(double twips, double dpi);

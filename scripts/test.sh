@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tamaro and runs every test: once in a release build (warnings as
-# errors under CI) and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors under CI), then tamaro.scr under Wine, then once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,6 +13,11 @@ jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset"
+
+# tamaro.scr, cross-compiled, and its smoke tests under Wine.
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+bash tests/windows_wine_test.sh build/windows/tamaro.scr
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

@@ -33,6 +33,21 @@ TEST(ControlTable, ButtonsAndFocusOrder) {
   EXPECT_EQ(kFocusOrder.front(), "Command1");
 }
 
+// Every control stands whole inside the client area; only the text box,
+// which the table runs past the right edge, is cut back to the frame's edge.
+TEST(ControlTable, EveryControlShowsWhole) {
+  for (const Control& c : kControls) {
+    const Place at = PlaceOf(c);
+    EXPECT_LE(at.left + at.width, kClientWidthTwips) << c.name;
+    EXPECT_LE(at.top + at.height, kClientHeightTwips) << c.name;
+    if (c.name != "Text1") {
+      EXPECT_EQ(at.width, c.width) << c.name;
+    }
+  }
+  const Place text = PlaceOf(*Find("Text1"));
+  EXPECT_EQ(text.left + text.width, Find("Frame1")->left + Find("Frame1")->width);
+}
+
 TEST(ControlTable, TextsByteForByte) {
   // Half-width katakana, a plain ASCII plus, full-width letters.
   EXPECT_EQ(Find("Command2(8)")->text, "\xe9\x96\xa2\xe7\xaf\x80or\xef\xbe\x8b\xef\xbe\x9f\xef\xbe\x97\xef\xbe\x90\xef\xbd\xaf\xef\xbe\x84\xef\xbe\x9e");

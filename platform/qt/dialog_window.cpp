@@ -64,7 +64,8 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_t
   for (const dialog::Control& c : dialog::kControls) {
     QWidget* w = nullptr;
     QWidget* parent = this;
-    QRect place(px(c.left), px(c.top), px(c.left + c.width) - px(c.left), px(c.top + c.height) - px(c.top));
+    const dialog::Place at = dialog::PlaceOf(c);
+    QRect place(px(at.left), px(at.top), px(at.left + at.width) - px(at.left), px(at.top + at.height) - px(at.top));
     switch (c.kind) {
       case dialog::Kind::Label:
       case dialog::Kind::CreditLabel: {
@@ -149,11 +150,11 @@ DialogWindow::~DialogWindow() = default;
 std::string DialogWindow::TestRequest() const { return frame_->title().toStdString(); }
 
 void DialogWindow::ShowCentred() {
-  const QSize outer(dialog::TwipsToPixels(dialog::kOuterWidthTwips, dpi_),
-                    dialog::TwipsToPixels(dialog::kOuterHeightTwips, dpi_));
-  resize(outer);
+  const QSize client(dialog::TwipsToPixels(dialog::kClientWidthTwips, dpi_),
+                     dialog::TwipsToPixels(dialog::kClientHeightTwips, dpi_));
+  resize(client);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+  move(screen.x() + (screen.width() - client.width()) / 2, screen.y() + (screen.height() - client.height()) / 2);
   show();
   EventLog::Line(QStringLiteral("dialog shown"));
 }
@@ -184,14 +185,7 @@ bool DialogWindow::event(QEvent* event) {
       active_ = false;
       break;
     case QEvent::Show:
-      // The outer size is the design's: once the window manager has put its
-      // frame on, the client area gives up what the frame takes.
       QTimer::singleShot(0, this, [this] {
-        if (!sized_) {
-          sized_ = true;
-          const QSize frame = frameGeometry().size() - geometry().size();
-          if (!frame.isEmpty()) resize(size() - frame);
-        }
         activateWindow();
         if (!active_) Activated();
       });

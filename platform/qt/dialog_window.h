@@ -22,7 +22,7 @@ class DialogWindow : public QWidget {
 
   // The test request: the frame's caption.
   std::string TestRequest() const;
-  // Shows the dialog centred on the screen, at its outer design size.
+  // Shows the dialog centred on the screen.
   void ShowCentred();
 
  protected:
@@ -43,7 +43,6 @@ class DialogWindow : public QWidget {
   std::unique_ptr<dialog::CornerAnimation> animation_;
   QTimer frame_timer_;
   bool active_ = false;
-  bool sized_ = false;
 };
 
 // The program's icon, drawn by the surface.

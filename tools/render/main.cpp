@@ -1,6 +1,8 @@
 // tamaro-render: draws Tamaro's pictures with no display and writes PNG.
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QDir>
 #include <charconv>
@@ -14,10 +16,12 @@
 #include <random>
 #include <string>
 
+#include "dialog/icon.h"
 #include "engine/pacing.h"
 #include "engine/runtime.h"
 #include "engine/sequencer.h"
 #include "platform/qt/qt_text.h"
+#include "dialog/icon.h"
 #include "shell/surface.h"
 
 namespace {
@@ -133,6 +137,47 @@ bool SavePng(const Surface& surface, const QString& path) {
   return image.save(path, "PNG");
 }
 
+// The program's icon as an image with alpha: black is the background.
+QImage IconImage(int size) {
+  Surface surface(size, size, tamaro::ScaleUnit::Points, 72.0);
+  tamaro::dialog::DrawIcon(surface);
+  QImage image = QImage(reinterpret_cast<const uchar*>(surface.pixels()), size, size, size * 4, QImage::Format_RGB32)
+                     .convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size; ++x)
+      if ((row[x] & 0xFFFFFF) == 0) row[x] = 0;
+  }
+  return image;
+}
+
+// A Windows icon file of PNG images at 16, 32, 48 and 256 pixels.
+bool WriteIcon(const QString& path) {
+  const int sizes[] = {16, 32, 48, 256};
+  std::vector<QByteArray> images;
+  for (int size : sizes) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!IconImage(size).save(&buffer, "PNG")) return false;
+    images.push_back(png);
+  }
+  QByteArray file;
+  auto u16 = [&file](int v) { file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  auto u32 = [&u16](qsizetype v) { u16(int(v & 0xFFFF)), u16(int((v >> 16) & 0xFFFF)); };
+  u16(0), u16(1), u16(int(images.size()));  // reserved, type icon, count
+  qsizetype offset = 6 + 16 * qsizetype(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = sizes[i] >= 256 ? 0 : sizes[i];  // 0 stands for 256
+    file.append(char(size)).append(char(size)).append(char(0)).append(char(0));
+    u16(1), u16(32), u32(images[i].size()), u32(offset);  // planes, bits, bytes, where
+    offset += images[i].size();
+  }
+  for (const QByteArray& png : images) file.append(png);
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+}
+
 std::uint64_t ClockSeed() {
   auto t = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   return t ^ (std::uint64_t{std::random_device{}()} << 32);
@@ -159,6 +204,8 @@ int main(int argc, char** argv) {
   app.add_option("--every", every, "with --frames, keep every Nth frame")->check(CLI::Range(1, 1000000));
   app.add_option("--trace", trace_path, "write every run-time call to FILE (trace format 1)");
   app.add_flag("--card", card, "draw the test card of every drawing primitive instead");
+  std::string icon_path;
+  app.add_option("--icon", icon_path, "write the program's icon as a Windows icon file and stop");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -179,6 +226,14 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication qt(qt_argc, qt_argv);
+
+  if (!icon_path.empty()) {
+    if (!WriteIcon(QString::fromStdString(icon_path))) {
+      std::cerr << "tamaro-render: cannot write " << icon_path << "\n";
+      return 1;
+    }
+    return 0;
+  }
 
   Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
   surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));

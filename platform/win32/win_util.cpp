@@ -1,0 +1,139 @@
+#include "platform/win32/win_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace tamaro::win32 {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring out(std::size_t(std::max(n, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(std::size_t(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+int TwipsToPixels(double twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+
+HFONT MakeFont(double points, bool bold, bool italic, int dpi) {
+  LOGFONTW font{};
+  font.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72.0));
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = italic ? TRUE : FALSE;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  const std::wstring face = Wide("ＭＳ Ｐゴシック");
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi && window) {
+    if (const UINT dpi = get_dpi(window)) return int(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
+  const LONG x0 = std::max<LONG>(area.left, 0), y0 = std::max<LONG>(area.top, 0);
+  const LONG x1 = std::min<LONG>(area.right, surface.width()), y1 = std::min<LONG>(area.bottom, surface.height());
+  if (x0 >= x1 || y0 >= y1) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = surface.width();
+  info.bmiHeader.biHeight = -surface.height();  // rows top down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // Only the rows asked for: the first scan line given is row y0.
+  const std::uint32_t* rows = surface.pixels() + std::size_t(y0) * std::size_t(surface.width());
+  info.bmiHeader.biHeight = -(y1 - y0);
+  SetDIBitsToDevice(dc, x0, y0, DWORD(x1 - x0), DWORD(y1 - y0), x0, 0, 0, UINT(y1 - y0), rows, &info,
+                    DIB_RGB_COLORS);
+}
+
+void LogEvent(std::string_view line) {
+  static std::FILE* file = [] {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"TAMARO_EVENT_LOG", path, MAX_PATH);
+    return (n > 0 && n < MAX_PATH) ? _wfopen(path, L"ab") : nullptr;
+  }();
+  if (!file) return;
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fputc('\n', file);
+  std::fflush(file);
+}
+
+TextHook MakeGdiTextHook() {
+  return [](const TextRequest& req) -> TextResult {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int dpi = static_cast<int>(std::lround(req.pixels_per_point * 72.0));
+    HFONT font = MakeFont(9.75, false, true, dpi);  // the saver window's font
+    HGDIOBJ old_font = SelectObject(dc, font);
+    const std::wstring text = Wide(req.text);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    // Italic glyphs lean past their advance.
+    const int w = std::max<int>(1, extent.cx + metrics.tmHeight / 2), h = std::max<int>(1, metrics.tmHeight);
+    TextResult result{int(metrics.tmHeight), Rect{req.x, req.y, req.x + w, req.y + h}};
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib && bits) {
+      auto* line = static_cast<std::uint32_t*>(bits);
+      // The picture under the text goes into the DIB, the text onto it, and
+      // the DIB back into the picture.
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int px = req.x + x, py = req.y + y;
+          line[std::size_t(y) * w + x] =
+              (px < req.width && py < req.height) ? req.pixels[std::size_t(py) * req.width + px] : 0;
+        }
+      HGDIOBJ old_bitmap = SelectObject(dc, dib);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB((req.colour >> 16) & 0xFF, (req.colour >> 8) & 0xFF, req.colour & 0xFF));
+      TextOutW(dc, 0, 0, text.c_str(), int(text.size()));
+      GdiFlush();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int px = req.x + x, py = req.y + y;
+          if (px < req.width && py < req.height)
+            req.pixels[std::size_t(py) * req.width + px] = 0xFF000000u | line[std::size_t(y) * w + x];
+        }
+      SelectObject(dc, old_bitmap);
+      DeleteObject(dib);
+    }
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return result;
+  };
+}
+
+}  // namespace tamaro::win32

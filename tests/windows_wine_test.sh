@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# tamaro.scr under Wine on a private Xvfb: start-up rules, the saver window
+# with its title, the hint, the dialog and a test button.
+#   bash tests/windows_wine_test.sh build/windows/tamaro.scr
+set -u
+scr=$1
+. "$(dirname "$0")/x11_lib.sh"
+start_x 1280 720
+
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+wine_cleanup() { wineserver -k 2>/dev/null; cleanup; }
+trap wine_cleanup EXIT
+wineboot -i >"$work/wineboot.log" 2>&1 || { echo "FAIL: wineboot"; cat "$work/wineboot.log"; exit 1; }
+wineserver -p  # one server for every run of the test
+# The Japanese font the saver asks for, mapped onto the IPA font.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1 ||
+  fail "cannot map the Japanese font"
+cp "$scr" "$work/tamaro.scr"
+log=$work/events.log
+export TAMARO_EVENT_LOG="Z:$(echo "$log" | tr / '\\')"
+
+# Lines that show no window.
+for line in "/p 1234" "/P" "/x" "/s 5"; do
+  want=0
+  case "$line" in /x | "/s 5") want=2 ;; esac
+  timeout 60 wine "$work/tamaro.scr" $line >/dev/null 2>&1
+  status=$?
+  [ "$status" = "$want" ] || fail "\"$line\" ended with $status, wanted $want"
+done
+xdotool search --onlyvisible --name '^(Form1|Tamaro)$' >/dev/null 2>&1 && fail "a line with no window showed one"
+
+start_scr() {  # arguments...
+  : >"$log"
+  wine "$work/tamaro.scr" "$@" >"$work/scr.out" 2>&1 &
+  app=$!
+  started_pids+=("$app")
+}
+stop_scr() {  # every Windows process of the prefix, then a fresh server
+  wineserver -k 2>/dev/null
+  wait "$app" 2>/dev/null
+  wineserver -p
+}
+
+# The saver: full screen, the cyan title, a second copy refused.
+start_scr /s
+wait_line "$log" '^block' 20 || fail "the saver started no block"
+win=$(wait_window '^Form1$' 5) || fail "no saver window"
+xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x720" || fail "the saver window does not cover the screen"
+timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1
+[ $? = 0 ] || fail "a second copy should end at once with status 0"
+sleep 0.3
+screenshot "$work/wine-saver.png"
+[ "$(count_colour "$work/wine-saver.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no cyan title at the top left"
+
+# A key brings up the hint; Escape there ends the program with status 0.
+xdotool key a
+wait_line "$log" "hint shown" 5 || fail "a key brought no hint"
+wait_window '^Tamaro$' 5 >/dev/null || fail "no hint window"
+sleep 0.3
+screenshot "$work/wine-hint.png"
+[ "$(count_colour "$work/wine-hint.png" 300x34+490+343 '#000080')" -ge 3000 ] || fail "the hint is not dark blue"
+xdotool key Escape
+wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
+[ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
+stop_scr
+
+# The dialog for "/c:N" and the empty line; a test button starts the saver
+# with that pattern.
+for line in "/c:1234" ""; do
+  if [ -n "$line" ]; then start_scr "$line"; else start_scr; fi
+  dialog=$(wait_window '^Tamaro$' 20) || { fail "no dialog for \"$line\""; stop_scr; continue; }
+  wait_line "$log" "dialog shown" 5 || fail "the dialog did not say it was shown"
+  if [ "$line" = "/c:1234" ]; then
+    sleep 0.5
+    screenshot "$work/wine-dialog.png"
+    # The button スパイラル stands at (1680, 2880) twips in the client area.
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $((X + 1920 * 96 / 1440)) $((Y + 3060 * 96 / 1440)) click 1
+    wait_line "$log" "test 5" 5 || fail "no test request from the button スパイラル"
+    wait_line "$log" "^block 5" 20 || fail "the saver did not start with pattern 5"
+    sleep 0.3
+    screenshot "$work/wine-test.png"
+    [ "$(count_colour "$work/wine-test.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no title after the test button"
+  fi
+  stop_scr
+done
+
+if [ "$failed" != 0 ]; then
+  echo "--- events"; cat "$log"; echo "--- output"; cat "$work/scr.out"
+  mkdir -p "${TAMARO_TEST_ARTIFACTS:-/tmp}/wine"; cp "$work"/*.png "${TAMARO_TEST_ARTIFACTS:-/tmp}/wine/" 2>/dev/null
+  exit 1
+fi
+echo "tamaro.scr under Wine: all checks passed"
