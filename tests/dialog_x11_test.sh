@@ -60,8 +60,7 @@ click_twips 1920 3060
 wait_line "$log" "test 5" 3 || fail "no test request from the button スパイラル"
 wait_line "$log" "^block 5" 5 || fail "the saver did not start with pattern 5"
 xdotool search --onlyvisible --name '^Tamaro$' >/dev/null && fail "the dialog stays visible after a test button"
-screenshot "$work/spiral.png"
-[ "$(count_colour "$work/spiral.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no title on the saver after a test button"
+wait_colour "$work/spiral.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no title on the saver after a test button"
 # After the hint the same pattern starts again.
 xdotool key space
 wait_line "$log" "hint shown" 3 || fail "no hint"

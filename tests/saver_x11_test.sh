@@ -38,9 +38,7 @@ timeout 10 "$tamaro" /s >/dev/null 2>&1
 win=$(wait_window '^Form1$' 5) || fail "no saver window"
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry" | grep -q "Geometry: 1280x720" || fail "the window does not cover the screen: $geometry"
-screenshot "$work/title.png"
-cyan=$(count_colour "$work/title.png" 400x30+0+0 '#00FFFF' 25)
-[ "$cyan" -ge 20 ] || fail "no cyan title at the top left ($cyan pixels)"
+wait_colour "$work/title.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
 
 # Ten mouse moves bring no hint; the eleventh does.
 for i in $(seq 1 10); do xdotool mousemove $((200 + 7 * i)) $((200 + 3 * i)); sleep 0.05; done
@@ -49,8 +47,7 @@ grep -q "hint shown" "$log" && fail "ten mouse moves brought the hint"
 xdotool mousemove 400 400
 wait_line "$log" "hint shown" 3 || fail "the eleventh mouse move brought no hint"
 hint=$(wait_window '^Tamaro$' 3) || fail "no hint window"
-screenshot "$work/hint.png"
-[ "$(count_colour "$work/hint.png" 300x34+490+343 '#000080')" -ge 5000 ] || fail "the hint is not dark blue in the middle"
+wait_colour "$work/hint.png" 300x34+490+343 '#000080' 0 5000 5 || fail "the hint is not dark blue in the middle"
 [ "$(count_colour "$work/hint.png" 300x34+490+343 '#FFFF00' 25)" -ge 20 ] || fail "the hint has no yellow text"
 
 # An arrow key leaves it up; Enter closes it; its area is black at once.
@@ -59,14 +56,18 @@ sleep 0.7
 grep -q "hint closed" "$log" && fail "an arrow key closed the hint"
 xdotool key Return
 wait_line "$log" "hint closed" 3 || fail "Enter did not close the hint"
-screenshot "$work/closed.png"
-[ "$(lit_share "$work/closed.png" 280x30+500+345)" = 0 ] || fail "the hint's area is not black after it closed"
+black=no
+for i in $(seq 1 8); do
+  screenshot "$work/closed.png"
+  [ "$(lit_share "$work/closed.png" 280x30+500+345)" = 0 ] && { black=yes; break; }
+  sleep 0.1
+done
+[ "$black" = yes ] || fail "the hint's area is not black after it closed"
 
 # The saver restarts: after the one-second wait a new block, its title on a
 # cleared window.
 wait_line "$log" '^block' 5 2 || fail "no new block after the hint"
-screenshot "$work/restart.png"
-[ "$(count_colour "$work/restart.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no title after the restart"
+wait_colour "$work/restart.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no title after the restart"
 
 # A key brings the hint; it closes by itself after five seconds.
 xdotool key a

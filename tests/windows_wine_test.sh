@@ -48,17 +48,13 @@ win=$(wait_window '^Form1$' 5) || fail "no saver window"
 xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x720" || fail "the saver window does not cover the screen"
 timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
-sleep 0.3
-screenshot "$work/wine-saver.png"
-[ "$(count_colour "$work/wine-saver.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no cyan title at the top left"
+wait_colour "$work/wine-saver.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
 
 # A key brings up the hint; Escape there ends the program with status 0.
 xdotool key a
 wait_line "$log" "hint shown" 5 || fail "a key brought no hint"
 wait_window '^Tamaro$' 5 >/dev/null || fail "no hint window"
-sleep 0.3
-screenshot "$work/wine-hint.png"
-[ "$(count_colour "$work/wine-hint.png" 300x34+490+343 '#000080')" -ge 3000 ] || fail "the hint is not dark blue"
+wait_colour "$work/wine-hint.png" 300x34+490+343 '#000080' 0 3000 5 || fail "the hint is not dark blue"
 xdotool key Escape
 wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
 [ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
@@ -78,9 +74,7 @@ for line in "/c:1234" ""; do
     xdotool mousemove $((X + 1920 * 96 / 1440)) $((Y + 3060 * 96 / 1440)) click 1
     wait_line "$log" "test 5" 5 || fail "no test request from the button スパイラル"
     wait_line "$log" "^block 5" 20 || fail "the saver did not start with pattern 5"
-    sleep 0.3
-    screenshot "$work/wine-test.png"
-    [ "$(count_colour "$work/wine-test.png" 400x30+0+0 '#00FFFF' 25)" -ge 20 ] || fail "no title after the test button"
+    wait_colour "$work/wine-test.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no title after the test button"
   fi
   stop_scr
 done

@@ -90,3 +90,16 @@ count_colour() {  # file geometry colour [fuzz]
 lit_share() {  # file geometry
   convert "$1" -crop "$2" +repage -colorspace gray -threshold 1% -format '%[fx:mean]' info:
 }
+
+# Takes screenshots into FILE until the region shows at least MIN pixels of
+# COLOUR (within FUZZ percent), for up to SECONDS: a window paints a moment
+# after its program says it drew.
+wait_colour() {  # file geometry colour fuzz min seconds
+  local i
+  for i in $(seq 1 $(($6 * 4))); do
+    screenshot "$1"
+    [ "$(count_colour "$1" "$2" "$3" "$4")" -ge "$5" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
