@@ -28,20 +28,13 @@ Task Pattern0(RunTime& rt, WorkState& ws) {
     ws.Green = (rt.Rnd() * 255 + 50) + ws.Size;
     ws.Blue = (rt.Rnd() * 255 + 50) + ws.Size;
 
-    const float ring_end = ws.Size, ring_step = ws.Size / 128;
-    for (ws.InnerCount = 1; ws.InnerCount <= ring_end; ws.InnerCount += ring_step) {
-      co_await rt.DoEvents();
-      FadeRing(ws, 2);
-      if (RingSpent(ws)) break;
-      rt.HideCursor(ws);
-      const Colour c = RingColour(ws);
-      const float r = ws.InnerCount;
+    co_await RingStack(rt, ws, 128, 2, kNoOtherEnd, [&](Colour c, float r) {
       if (ws.Shape == 0) {
         rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
       } else {
         rt.Box(ws.PosX - r, ws.PosY - r, ws.PosX + r, ws.PosY + r, c);
       }
-    }
+    });
   }
 }
 

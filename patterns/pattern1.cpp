@@ -29,9 +29,7 @@ Task Pattern1(RunTime& rt, WorkState& ws) {
       ws.PosY = Round16(ws.PosY + ws.PosY * 0.1 * std::cos(angle));
       if (!InBand(rt, ws.PosX, ws.PosY)) continue;  // no mark outside the band
       ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 20.0 + 1);
-      ws.Red = Round16(ws.BaseRed + 2 * ws.Size);
-      ws.Green = ws.BaseGreen + 2 * ws.Size;
-      ws.Blue = ws.BaseBlue + 2 * ws.Size;
+      LiftRingColour(ws, 2 * ws.Size);
 
       const float burst_end = ws.Size, burst_step = ws.Size / 32;
       for (ws.InnerCount = 1; ws.InnerCount <= burst_end; ws.InnerCount += burst_step) {

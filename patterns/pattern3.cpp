@@ -41,44 +41,17 @@ Task Pattern3(RunTime& rt, WorkState& ws) {
         ws.PosX = Round16(ws.PosX + ws.Size / 3 * ws.DirX + ws.Phase * std::cos(static_cast<double>(ws.Mode)));
         ws.PosY = Round16(ws.PosY + ws.Size / 2 * ws.DirY);
       }
-      // Bounce: each test sees the one before; a random kick is drawn only
-      // when its test holds.
-      if (ws.PosX < 10) {
-        ws.DirX = 1;
-        ws.PosX = Round16(rt.Rnd() * 40 + ws.PosX);
-      }
-      if (rt.ScaleWidth() - 10 < ws.PosX) {
-        ws.DirX = -1;
-        ws.PosX = Round16(ws.PosX - rt.Rnd() * 40);
-      }
-      if (ws.PosY < 10) {
-        ws.DirY = 1;
-        ws.PosY = Round16(rt.Rnd() * 40 + ws.PosY);
-      }
-      if (rt.ScaleHeight() - 10 < ws.PosY) {
-        ws.DirY = -1;
-        ws.PosY = Round16(ws.PosY - rt.Rnd() * 40);
-      }
+      BounceOffEdges(rt, ws, 10);
       ws.Size = static_cast<float>(Distance16(ws.OriginX, ws.OriginY, ws.PosX, ws.PosY) / 20.0 + 2);
-      ws.Red = Round16(ws.BaseRed + 2 * ws.Size);
-      ws.Green = ws.BaseGreen + 2 * ws.Size;
-      ws.Blue = ws.BaseBlue + 2 * ws.Size;
-
-      const float burst_end = ws.Size, burst_step = ws.Size / 64;
-      for (ws.InnerCount = 1; ws.InnerCount <= burst_end; ws.InnerCount += burst_step) {
-        co_await rt.DoEvents();
-        FadeRing(ws, 4);
-        if (RingSpent(ws)) break;
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount;
+      LiftRingColour(ws, 2 * ws.Size);
+      co_await RingStack(rt, ws, 64, 4, kNoOtherEnd, [&](Colour c, float r) {
         if (ws.Shape == 0) {
           rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
         } else {
           rt.Box(ws.AuxX - r, ws.AuxY - r, ws.PosX + r, ws.PosY + r, c);
           rt.Box(ws.AuxY - r, ws.AuxX - r, ws.PosY + r, ws.PosX + r, c);
         }
-      }
+      });
       ws.AuxX = ws.PosX;
       ws.AuxY = ws.PosY;
     }

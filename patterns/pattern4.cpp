@@ -38,26 +38,17 @@ Task Pattern4(RunTime& rt, WorkState& ws) {
       ws.PosX = Round16(ws.PosX + ws.PosX * 0.1 * std::sin(angle));
       ws.PosY = Round16(ws.PosY + ws.PosY * 0.1 * std::cos(angle));
       ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 20.0 + 1);
-      ws.Red = Round16(ws.BaseRed + ws.Size);
-      ws.Green = ws.BaseGreen + ws.Size;
-      ws.Blue = ws.BaseBlue + ws.Size;
-
-      const float burst_end = ws.Size, burst_step = ws.Size / 32;
-      for (ws.InnerCount = 1; ws.InnerCount <= burst_end; ws.InnerCount += burst_step) {
-        co_await rt.DoEvents();
-        FadeRing(ws, 8);
-        if (RingSpent(ws)) break;
-        if (rt.ScaleWidth() - 10 < ws.PosX) break;
-        if (rt.ScaleHeight() - 10 < ws.PosY) break;
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount;
+      LiftRingColour(ws, ws.Size);
+      // A point past the drawing margin (right or bottom, sizes read anew
+      // on every pass) ends the burst; the sweep goes on moving it.
+      const auto past_margin = [&] { return rt.ScaleWidth() - 10 < ws.PosX || rt.ScaleHeight() - 10 < ws.PosY; };
+      co_await RingStack(rt, ws, 32, 8, past_margin, [&](Colour c, float r) {
         if (ws.Shape == 0) {
           rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
         } else {
           rt.Line(ws.AuxX - r, ws.AuxY - r, ws.PosX + r, ws.PosY + r, c);
         }
-      }
+      });
     }
   }
 }

@@ -31,25 +31,16 @@ Task Pattern5(RunTime& rt, WorkState& ws) {
       ws.PosX = Round16(ws.AuxX + ws.Size / 0.5 + swing);
       ws.PosY = Round16(ws.AuxY + ws.Size / 0.5 + ws.Mode / 10.0);
       ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 15.0 + 1);
-      ws.Red = Round16(ws.BaseRed + ws.Size);
-      ws.Green = ws.BaseGreen + ws.Size;
-      ws.Blue = ws.BaseBlue + ws.Size;
-
-      const float ring_end = ws.Size, ring_step = ws.Size / 32;
-      for (ws.InnerCount = 1; ws.InnerCount <= ring_end; ws.InnerCount += ring_step) {
-        co_await rt.DoEvents();
-        FadeRing(ws, 8);
-        if (RingSpent(ws)) break;
-        if (MoveOntoEdgeIfOff(rt, ws)) break;  // the next point starts afresh from the anchor
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount;
+      LiftRingColour(ws, ws.Size);
+      // An off-screen point ends the stack; the next point starts afresh
+      // from the anchor.
+      co_await RingStack(rt, ws, 32, 8, [&] { return MoveOntoEdgeIfOff(rt, ws); }, [&](Colour c, float r) {
         if (ws.Shape == 0) {
           rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
         } else {
           rt.Line(ws.PosX + r, ws.PosY - r, ws.PosX - r, ws.PosY - r, c);
         }
-      }
+      });
     }
   }
 }

@@ -29,44 +29,17 @@ Task Pattern6(RunTime& rt, WorkState& ws) {
       // first step, whatever the block before left (0 after start-up).
       ws.PosX = Round16(ws.PosX + ws.DirX * (ws.Size / 1.5f) + (15 - rt.Rnd() * 40));
       ws.PosY = Round16(ws.PosY + ws.DirY * (ws.Size / 1.5f) + (15 - rt.Rnd() * 40));
-      // Each edge turns the walk and pushes it back by up to 40 points; a
-      // random number is drawn only when its test holds.
-      if (ws.PosX < 0) {
-        ws.DirX = 1;
-        ws.PosX = Round16(rt.Rnd() * 40 + ws.PosX);
-      }
-      if (ws.PosX > rt.ScaleWidth()) {
-        ws.DirX = -1;
-        ws.PosX = Round16(ws.PosX - rt.Rnd() * 40);
-      }
-      if (ws.PosY < 0) {
-        ws.DirY = 1;
-        ws.PosY = Round16(rt.Rnd() * 40 + ws.PosY);
-      }
-      if (ws.PosY > rt.ScaleHeight()) {
-        ws.DirY = -1;
-        ws.PosY = Round16(ws.PosY - rt.Rnd() * 40);
-      }
+      BounceOffEdges(rt, ws, 0);  // the edges themselves are inside
       ws.Size = static_cast<float>(Distance16(ws.OriginX, ws.OriginY, ws.PosX, ws.PosY) / 15.0 + 2);
-      ws.Red = Round16(ws.BaseRed + 2 * ws.Size);
-      ws.Green = ws.BaseGreen + 2 * ws.Size;
-      ws.Blue = ws.BaseBlue + 2 * ws.Size;
-
-      const float ring_end = ws.Size, ring_step = ws.Size / 42;
-      for (ws.InnerCount = 1; ws.InnerCount <= ring_end; ws.InnerCount += ring_step) {
-        co_await rt.DoEvents();
-        FadeRing(ws, 7);
-        if (RingSpent(ws)) break;
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount;
+      LiftRingColour(ws, 2 * ws.Size);
+      co_await RingStack(rt, ws, 42, 7, kNoOtherEnd, [&](Colour c, float r) {
         if (ws.Shape == 0) {
           rt.Circle(ws.PosX + r / 4, ws.PosY + r / 4, r, c);
         } else {
           rt.Box(ws.AuxX - r, ws.AuxY - r, ws.PosX + r, ws.PosY + r, c);
           rt.Box(ws.AuxY - r, ws.AuxX - r, ws.PosY + r, ws.PosX + r, c);
         }
-      }
+      });
       ws.AuxX = ws.PosX;
       ws.AuxY = ws.PosY;
     }

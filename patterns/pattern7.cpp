@@ -31,26 +31,18 @@ Task Pattern7(RunTime& rt, WorkState& ws) {
       ws.PosX = Round16(ws.AuxX + 2 * ws.Size + std::sin(angle) * ws.Mode / 10);
       ws.PosY = Round16(ws.AuxY + 2 * ws.Size + std::cos(angle) * ws.Mode / 10);
       ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 15.0 + 1);
-      ws.Red = Round16(ws.BaseRed + ws.Size);
-      ws.Green = ws.BaseGreen + ws.Size;
-      ws.Blue = ws.BaseBlue + ws.Size;
-
-      const float ring_end = ws.Size, ring_step = ws.Size / 32;
-      for (ws.InnerCount = 1; ws.InnerCount <= ring_end; ws.InnerCount += ring_step) {
-        co_await rt.DoEvents();
-        FadeRing(ws, 8);
-        if (RingSpent(ws)) break;
-        if (MoveOntoEdgeIfOff(rt, ws)) break;  // the next step starts afresh from the anchor
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount, x = ws.PosX, y = ws.PosY;
+      LiftRingColour(ws, ws.Size);
+      // An off-screen point ends the stack; the next step starts afresh
+      // from the anchor.
+      co_await RingStack(rt, ws, 32, 8, [&] { return MoveOntoEdgeIfOff(rt, ws); }, [&](Colour c, float r) {
+        const float x = ws.PosX, y = ws.PosY;
         if (ws.Shape == 0) {
           rt.Circle(x + r / 5, y + r / 5, r, c);
         } else {
           rt.Box(x - r / 2, y - r / 2, x + r, y + r, c);
           rt.Box(y - r / 2, x - r / 2, y + r, x + r, c);
         }
-      }
+      });
     }
   }
 }

@@ -36,9 +36,7 @@ Task Pattern8(RunTime& rt, WorkState& ws) {
       if (ws.PosY < 0) ws.DirY = 1;
       if (ws.PosY > rt.ScaleHeight()) ws.DirY = -1;
       ws.Size = static_cast<float>(Distance16(ws.OriginX, ws.OriginY, ws.PosX, ws.PosY) / 20.0 + 10);
-      ws.Red = Round16(ws.BaseRed + 2 * ws.Size);
-      ws.Green = ws.BaseGreen + 2 * ws.Size;
-      ws.Blue = ws.BaseBlue + 2 * ws.Size;
+      LiftRingColour(ws, 2 * ws.Size);
 
       // No early end: spent rings draw black, as the pattern always has.
       const float ring_end = ws.Size, ring_step = ws.Size / 32;

@@ -37,9 +37,7 @@ Task Pattern9(RunTime& rt, WorkState& ws) {
       if (ws.PosY > rt.ScaleHeight()) ws.PosY = 0;
       const Int16 distance = Add16(Abs16(Sub16(ws.OriginY, ws.PosY)), Abs16(Sub16(ws.OriginX, ws.PosX)));
       ws.Size = static_cast<float>(distance / 40.0 + 5);
-      ws.Red = Round16(ws.BaseRed + 2 * ws.Size);
-      ws.Green = ws.BaseGreen + 2 * ws.Size;
-      ws.Blue = ws.BaseBlue + 2 * ws.Size;
+      LiftRingColour(ws, 2 * ws.Size);
 
       // The ring loop runs to its end: once the colour is spent its rings
       // are black and cut into what lies beneath. That is part of the look.

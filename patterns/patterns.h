@@ -39,6 +39,54 @@ inline void FadeRing(WorkState& ws, int k) {
 inline bool RingSpent(const WorkState& ws) { return ws.Red == 0 && ws.Green == 0 && ws.Blue == 0; }
 inline Colour RingColour(const WorkState& ws) { return RGB(ws.Red, Round16(ws.Green), Round16(ws.Blue)); }
 
+// The colour a ring stack starts from: the base colour lifted by `lift`.
+inline void LiftRingColour(WorkState& ws, float lift) {
+  ws.Red = Round16(ws.BaseRed + lift);
+  ws.Green = ws.BaseGreen + lift;
+  ws.Blue = ws.BaseBlue + lift;
+}
+
+// A ring stack, the balls and bursts most patterns draw: InnerCount runs
+// from 1 up to Size in steps of Size / divisions, end and step fixed as it
+// starts. Each pass yields, fades the ring colour by `fade`, ends the stack
+// once all three channels are 0 or once `ends()` says so, hides the cursor
+// and draws one element: draw(colour, InnerCount).
+inline constexpr auto kNoOtherEnd = [] { return false; };
+template <typename Ends, typename Draw>
+Task RingStack(RunTime& rt, WorkState& ws, float divisions, int fade, Ends ends, Draw draw) {
+  const float end = ws.Size, step = ws.Size / divisions;
+  for (ws.InnerCount = 1; ws.InnerCount <= end; ws.InnerCount += step) {
+    co_await rt.DoEvents();
+    FadeRing(ws, fade);
+    if (RingSpent(ws) || ends()) break;
+    rt.HideCursor(ws);
+    draw(RingColour(ws), ws.InnerCount);
+  }
+}
+
+// The bounce of patterns 6, 2 and 3 at `margin` points inside the edges:
+// left, right, top, bottom in that order, each test seeing the one before.
+// A crossed edge turns the walk and kicks it back by up to 40 points; a
+// random number is drawn only when its test holds.
+inline void BounceOffEdges(RunTime& rt, WorkState& ws, float margin) {
+  if (ws.PosX < margin) {
+    ws.DirX = 1;
+    ws.PosX = Round16(rt.Rnd() * 40 + ws.PosX);
+  }
+  if (rt.ScaleWidth() - margin < ws.PosX) {
+    ws.DirX = -1;
+    ws.PosX = Round16(ws.PosX - rt.Rnd() * 40);
+  }
+  if (ws.PosY < margin) {
+    ws.DirY = 1;
+    ws.PosY = Round16(rt.Rnd() * 40 + ws.PosY);
+  }
+  if (rt.ScaleHeight() - margin < ws.PosY) {
+    ws.DirY = -1;
+    ws.PosY = Round16(ws.PosY - rt.Rnd() * 40);
+  }
+}
+
 // The off-screen test of patterns 7 and 5, made before a ring is drawn: a
 // point left of, above, right of or below the window (tested in that order,
 // the edges themselves inside) is set to the edge it crossed. True when the
