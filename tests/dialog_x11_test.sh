@@ -87,9 +87,4 @@ start_dialog
 wait_exit "$app" 5 || fail "the close box did not end the program"
 [ "$exit_status" = 0 ] || fail "the close box ended with status $exit_status"
 
-if [ "$failed" != 0 ]; then
-  echo "--- events"; cat "$log"; echo "--- output"; cat "$work/dialog.out"
-  mkdir -p "${TAMARO_TEST_ARTIFACTS:-/tmp}/dialog_x11"; cp "$work"/*.png "${TAMARO_TEST_ARTIFACTS:-/tmp}/dialog_x11/" 2>/dev/null
-  exit 1
-fi
-echo "dialog under X: all checks passed"
+finish dialog_x11 "$log" "$work/dialog.out"

@@ -85,9 +85,4 @@ xdotool key Escape
 wait_exit "$saver" 5 || fail "Escape in the hint did not end the program"
 [ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
 
-if [ "$failed" != 0 ]; then
-  echo "--- events"; cat "$log"; echo "--- output"; cat "$work/saver.out"
-  mkdir -p "${TAMARO_TEST_ARTIFACTS:-/tmp}/saver_x11"; cp "$work"/*.png "${TAMARO_TEST_ARTIFACTS:-/tmp}/saver_x11/" 2>/dev/null
-  exit 1
-fi
-echo "saver under X: all checks passed"
+finish saver_x11 "$log" "$work/saver.out"

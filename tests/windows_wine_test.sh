@@ -79,9 +79,4 @@ for line in "/c:1234" ""; do
   stop_scr
 done
 
-if [ "$failed" != 0 ]; then
-  echo "--- events"; cat "$log"; echo "--- output"; cat "$work/scr.out"
-  mkdir -p "${TAMARO_TEST_ARTIFACTS:-/tmp}/wine"; cp "$work"/*.png "${TAMARO_TEST_ARTIFACTS:-/tmp}/wine/" 2>/dev/null
-  exit 1
-fi
-echo "tamaro.scr under Wine: all checks passed"
+finish wine "$log" "$work/scr.out"

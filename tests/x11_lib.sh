@@ -103,3 +103,16 @@ wait_colour() {  # file geometry colour fuzz min seconds
   done
   return 1
 }
+
+# Ends a test: on failure shows the program's events and output and keeps the
+# screenshots (in $TAMARO_TEST_ARTIFACTS/NAME, else /tmp/NAME).
+finish() {  # name events-file output-file
+  if [ "$failed" != 0 ]; then
+    echo "--- events"; cat "$2"; echo "--- output"; cat "$3"
+    local keep="${TAMARO_TEST_ARTIFACTS:-/tmp}/$1"
+    mkdir -p "$keep"; cp "$work"/*.png "$keep/" 2>/dev/null
+    echo "screenshots kept in $keep"
+    exit 1
+  fi
+  echo "$1: all checks passed"
+}
