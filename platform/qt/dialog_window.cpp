@@ -216,6 +216,8 @@ void DialogWindow::Frame() {
   update(x0, y0, x1 - x0, y1 - y0);
 }
 
+// The dialog paints its corner balls back whenever it is repainted, until it
+// is resized; the old dialog lost them on every repaint.
 void DialogWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (!surface_) {

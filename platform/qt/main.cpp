@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("tamaro"));
   app.setQuitOnLastWindowClosed(false);
 
+  // A second copy ends at once. The lines above that show no window are
+  // decided first, so they need no display.
   QLocalServer instance;
   if (AnotherCopyRuns(instance)) return 0;
 
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   } else {
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
+    // The cursor is the system's: nothing has hidden it yet.
     dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver](int) { saver.showFullScreen(); });
     saver.test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();

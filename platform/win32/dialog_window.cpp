@@ -141,6 +141,8 @@ LRESULT CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM 
 LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ERASEBKGND: {
+      // The corner balls come back with every repaint, until the dialog is
+      // resized; the old dialog lost them on every repaint.
       if (!surface_) break;
       RECT area;
       GetClipBox(reinterpret_cast<HDC>(w), &area);

@@ -37,6 +37,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (action == StartAction::EndAtOnce) return 0;
   if (action == StartAction::Unknown) return 2;
 
+  // A second copy in this session ends at once. The lines above that show
+  // no window are decided first.
   HANDLE instance_mutex = CreateMutexW(nullptr, FALSE, L"Local\\Tamaro.ScreenSaver");
   if (!instance_mutex || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
