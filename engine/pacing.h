@@ -21,4 +21,12 @@ inline constexpr std::int64_t kMergedPixelCost = 16;
 // pattern 5, the heaviest, 46 to 55), and a fade-out about 3 seconds.
 inline constexpr std::int64_t kFrameBudget = 780000;
 
+// A run comes back to its driver after this many DoEvents whatever its
+// budget (a frame's budget allows 65). A nested run that ends without
+// suspending hands control straight back to its caller; where the compiler
+// makes that a call rather than a jump (sanitizer builds), the stack grows
+// with every such run until the next suspension, and this bounds it.
+inline constexpr std::int64_t kMaxDoEventsPerResume = 256;
+static_assert(kFrameBudget / kDoEventsCost < kMaxDoEventsPerResume, "a paced frame must never be cut short");
+
 }  // namespace tamaro::pacing

@@ -92,6 +92,7 @@ bool RunTime::CountDoEvents() {
   ++doevents_;
   TraceLine("doevents");
   if (yield_soon_) return false;
+  if (static_cast<std::int64_t>(doevents_ - granted_at_doevents_) >= pacing::kMaxDoEventsPerResume) return false;
   return WorkSinceGrant() < budget_;
 }
 

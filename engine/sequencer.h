@@ -38,7 +38,8 @@ class Engine {
   Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws) {}
   void Start();  // a new activation: drops the current run, if any
   void Stop() { run_.Reset(); }
-  // Runs until the budget is spent at a DoEvents; false once the run ended.
+  // Runs until the budget is spent at a DoEvents (or kMaxDoEventsPerResume
+  // of them have passed); false once the run ended.
   bool Resume(std::int64_t budget);
   bool running() const { return run_ && !run_.done(); }
 
