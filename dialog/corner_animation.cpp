@@ -28,16 +28,4 @@ Task CornerBalls(RunTime& rt, float outer_width, float outer_height) {
 
 CornerAnimation::CornerAnimation(Surface& surface) : rt_(surface, *this) {}
 
-void CornerAnimation::Start(float outer_width, float outer_height) {
-  run_ = CornerBalls(rt_, outer_width, outer_height);
-  rt_.set_leaf(run_.handle());
-}
-
-bool CornerAnimation::Resume(std::int64_t budget) {
-  if (!running()) return false;
-  rt_.Grant(budget);
-  rt_.leaf().resume();
-  return running();
-}
-
 }  // namespace tamaro::dialog

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/run.h"
 #include "engine/runtime.h"
 #include "engine/task.h"
 #include "shell/surface.h"
@@ -23,10 +24,10 @@ class CornerAnimation : private Host {
  public:
   explicit CornerAnimation(Surface& surface);
   // Form_Activate: a new run of six balls; one still drawing is dropped.
-  void Start(float outer_width, float outer_height);
+  void Start(float outer_width, float outer_height) { run_.Start(CornerBalls(rt_, outer_width, outer_height)); }
   // Runs until the budget is spent at a yield; false once the balls are done.
-  bool Resume(std::int64_t budget);
-  bool running() const { return run_ && !run_.done(); }
+  bool Resume(std::int64_t budget) { return run_.Resume(budget); }
+  bool running() const { return run_.running(); }
   RunTime& run_time() { return rt_; }
 
  private:
@@ -36,7 +37,7 @@ class CornerAnimation : private Host {
   std::uint64_t RandomSeed() override { return 0; }
 
   RunTime rt_;
-  Task run_;
+  Run run_{rt_};
 };
 
 }  // namespace tamaro::dialog

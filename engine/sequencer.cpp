@@ -93,16 +93,4 @@ Task FormActivate(RunTime& rt, WorkState& ws) {
   }
 }
 
-void Engine::Start() {
-  run_ = FormActivate(rt_, ws_);  // the old run's frames are destroyed here
-  rt_.set_leaf(run_.handle());
-}
-
-bool Engine::Resume(std::int64_t budget) {
-  if (!running()) return false;
-  rt_.Grant(budget);
-  rt_.leaf().resume();
-  return running();
-}
-
 }  // namespace tamaro

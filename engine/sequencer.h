@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/run.h"
 #include "engine/runtime.h"
 #include "engine/task.h"
 #include "engine/work_state.h"
@@ -35,18 +36,19 @@ Task FormActivate(RunTime& rt, WorkState& ws);
 // as the dropped run left them.
 class Engine {
  public:
-  Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws) {}
-  void Start();  // a new activation: drops the current run, if any
-  void Stop() { run_.Reset(); }
+  Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws), run_(rt) {}
+  // A new activation: drops the current run, if any.
+  void Start() { run_.Start(FormActivate(rt_, ws_)); }
+  void Stop() { run_.Stop(); }
   // Runs until the budget is spent at a DoEvents (or kMaxDoEventsPerResume
   // of them have passed); false once the run ended.
-  bool Resume(std::int64_t budget);
-  bool running() const { return run_ && !run_.done(); }
+  bool Resume(std::int64_t budget) { return run_.Resume(budget); }
+  bool running() const { return run_.running(); }
 
  private:
   RunTime& rt_;
   WorkState& ws_;
-  Task run_;
+  Run run_;
 };
 
 }  // namespace tamaro

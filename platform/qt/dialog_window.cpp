@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "dialog/controls.h"
-#include "dialog/icon.h"
 #include "dialog/test_request.h"
 #include "engine/pacing.h"
 #include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/surface_image.h"
 
 namespace tamaro::qt {
 namespace {
@@ -32,23 +32,6 @@ QFont DialogFont(const dialog::Font& font, double dpi) {
 }
 
 }  // namespace
-
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 256}) {
-    Surface surface(size, size, ScaleUnit::Points, 72.0);
-    dialog::DrawIcon(surface);
-    QImage image(reinterpret_cast<const uchar*>(surface.pixels()), size, size, size * 4, QImage::Format_RGB32);
-    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < size; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
-      for (int x = 0; x < size; ++x)
-        if ((row[x] & 0xFFFFFF) == 0) row[x] = 0;  // black is the background
-    }
-    icon.addPixmap(QPixmap::fromImage(argb));
-  }
-  return icon;
-}
 
 DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_test)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -210,10 +193,7 @@ void DialogWindow::Activated() {
 void DialogWindow::Frame() {
   if (!animation_ || !animation_->Resume(pacing::kFrameBudget)) frame_timer_.stop();
   const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;
-  const int x0 = static_cast<int>(std::floor(r.x0 / dpr_)), y0 = static_cast<int>(std::floor(r.y0 / dpr_));
-  const int x1 = static_cast<int>(std::ceil(r.x1 / dpr_)), y1 = static_cast<int>(std::ceil(r.y1 / dpr_));
-  update(x0, y0, x1 - x0, y1 - y0);
+  if (!r.empty()) update(LogicalRect(r, dpr_));
 }
 
 // The dialog paints its corner balls back whenever it is repainted, until it
@@ -224,10 +204,7 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     return;
   }
-  QImage picture(reinterpret_cast<const uchar*>(surface_->pixels()), surface_->width(), surface_->height(),
-                 surface_->width() * 4, QImage::Format_RGB32);
-  const QRect area = event->rect();
-  painter.drawImage(QRectF(area), picture, QRectF(area.x() * dpr_, area.y() * dpr_, area.width() * dpr_, area.height() * dpr_));
+  PaintSurface(painter, *surface_, event->rect(), dpr_);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

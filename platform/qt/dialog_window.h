@@ -45,7 +45,4 @@ class DialogWindow : public QWidget {
   bool active_ = false;
 };
 
-// The program's icon, drawn by the surface.
-QIcon ProgramIcon();
-
 }  // namespace tamaro::qt

@@ -14,6 +14,7 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/event_log.h"
 #include "platform/qt/saver_window.h"
+#include "platform/qt/surface_image.h"
 #include "shell/command_line.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/surface_image.h"
 
 namespace tamaro::qt {
 namespace {
@@ -67,8 +68,6 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
   const int h = std::max(1, static_cast<int>(std::lround(screen_geometry.height() * dpr)));
   surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi, dpr);
   surface_->SetTextHook(MakeTextHook(SaverFont()));
-  picture_ = QImage(reinterpret_cast<uchar*>(surface_->pixels()), w, h, w * 4, QImage::Format_RGB32);
-  picture_.setDevicePixelRatio(dpr);
   session_ = std::make_unique<SaverSession>(*surface_, static_cast<SaverFrontEnd&>(*this));
   session_->run_time().on_block_start = [](int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
 
@@ -93,7 +92,6 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &SaverWindow::Frame);
-  frame_timer_.start();
 }
 
 SaverWindow::~SaverWindow() = default;
@@ -101,7 +99,9 @@ SaverWindow::~SaverWindow() = default;
 bool SaverWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && isVisible()) session_->Activated();
   if (event->type() == QEvent::WindowDeactivate) session_->Deactivated();
+  if (event->type() == QEvent::Hide) frame_timer_.stop();  // the dialog may be all there is
   if (event->type() == QEvent::Show) {
+    frame_timer_.start();
     // Without a window manager no activation may be reported: showing the
     // window is its activation.
     QTimer::singleShot(0, this, [this] {
@@ -114,22 +114,15 @@ bool SaverWindow::event(QEvent* event) {
 }
 
 void SaverWindow::Frame() {
-  if (!isVisible()) return;
   session_->Tick();
   const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;
-  // Device pixels to logical ones, widened to whole logical pixels.
-  const int x0 = static_cast<int>(std::floor(r.x0 / dpr_)), y0 = static_cast<int>(std::floor(r.y0 / dpr_));
-  const int x1 = static_cast<int>(std::ceil(r.x1 / dpr_)), y1 = static_cast<int>(std::ceil(r.y1 / dpr_));
-  update(x0, y0, x1 - x0, y1 - y0);
+  if (!r.empty()) update(LogicalRect(r, dpr_));
 }
 
 void SaverWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect area = event->rect();
-  const QRectF source(area.x() * dpr_, area.y() * dpr_, area.width() * dpr_, area.height() * dpr_);
-  painter.drawImage(QRectF(area), picture_, source);
+  PaintSurface(painter, *surface_, event->rect(), dpr_);
 }
 
 void SaverWindow::keyPressEvent(QKeyEvent*) { session_->KeyDown(); }

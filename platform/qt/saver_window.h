@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -66,7 +65,6 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
   double dpi_, dpr_;
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<SaverSession> session_;
-  QImage picture_;  // the surface's pixels, shared
   QTimer frame_timer_;
   QElapsedTimer clock_;
   std::array<QLabel*, 2> labels_{};

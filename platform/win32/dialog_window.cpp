@@ -121,10 +121,7 @@ void DialogWindow::Activated() {
 void DialogWindow::Frame() {
   if (!animation_ || !IsWindowVisible(window_)) return;
   animation_->Resume(pacing::kFrameBudget);
-  const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;
-  RECT area{r.x0, r.y0, r.x1, r.y1};
-  InvalidateRect(window_, &area, TRUE);
+  InvalidateChanged(window_, *surface_, true);  // painted in the background erase
 }
 
 LRESULT CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {

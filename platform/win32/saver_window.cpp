@@ -60,10 +60,7 @@ void SaverWindow::Show() {
 void SaverWindow::Frame() {
   if (!IsWindowVisible(window_)) return;
   session_->Tick();
-  const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;
-  RECT area{r.x0, r.y0, r.x1, r.y1};
-  InvalidateRect(window_, &area, FALSE);
+  InvalidateChanged(window_, *surface_, false);
 }
 
 LRESULT CALLBACK SaverWindow::SaverProc(HWND window, UINT message, WPARAM w, LPARAM l) {

@@ -69,6 +69,13 @@ void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
                     DIB_RGB_COLORS);
 }
 
+void InvalidateChanged(HWND window, Surface& surface, bool erase) {
+  const Rect r = surface.TakeChanged();
+  if (r.empty()) return;
+  const RECT area{r.x0, r.y0, r.x1, r.y1};
+  InvalidateRect(window, &area, erase ? TRUE : FALSE);
+}
+
 void LogEvent(std::string_view line) {
   static std::FILE* file = [] {
     wchar_t path[MAX_PATH];

@@ -36,6 +36,9 @@ int WindowDpi(HWND window);
 // Paints a part of a surface onto a device context.
 void PaintSurface(HDC dc, const Surface& surface, const RECT& area);
 
+// Invalidates what changed on a surface since the last call.
+void InvalidateChanged(HWND window, Surface& surface, bool erase);
+
 // Lines for tests and diagnostics, written when TAMARO_EVENT_LOG names a file.
 void LogEvent(std::string_view line);
 

@@ -16,12 +16,11 @@
 #include <random>
 #include <string>
 
-#include "dialog/icon.h"
 #include "engine/pacing.h"
 #include "engine/runtime.h"
 #include "engine/sequencer.h"
 #include "platform/qt/qt_text.h"
-#include "dialog/icon.h"
+#include "platform/qt/surface_image.h"
 #include "shell/surface.h"
 
 namespace {
@@ -132,23 +131,7 @@ class RenderHost : public tamaro::Host {
 };
 
 bool SavePng(const Surface& surface, const QString& path) {
-  QImage image(reinterpret_cast<const uchar*>(surface.pixels()), surface.width(), surface.height(),
-               surface.width() * 4, QImage::Format_RGB32);
-  return image.save(path, "PNG");
-}
-
-// The program's icon as an image with alpha: black is the background.
-QImage IconImage(int size) {
-  Surface surface(size, size, tamaro::ScaleUnit::Points, 72.0);
-  tamaro::dialog::DrawIcon(surface);
-  QImage image = QImage(reinterpret_cast<const uchar*>(surface.pixels()), size, size, size * 4, QImage::Format_RGB32)
-                     .convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < size; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < size; ++x)
-      if ((row[x] & 0xFFFFFF) == 0) row[x] = 0;
-  }
-  return image;
+  return tamaro::qt::SurfaceImage(surface).save(path, "PNG");
 }
 
 // A Windows icon file of PNG images at 16, 32, 48 and 256 pixels.
@@ -159,7 +142,7 @@ bool WriteIcon(const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!IconImage(size).save(&buffer, "PNG")) return false;
+    if (!tamaro::qt::IconImage(size).save(&buffer, "PNG")) return false;
     images.push_back(png);
   }
   QByteArray file;
