@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace {
 

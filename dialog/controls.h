@@ -7,13 +7,15 @@
 #include <span>
 #include <string_view>
 
+#include "engine/test_request.h"
+
 namespace tamaro::dialog {
 
 inline constexpr std::string_view kCaption = "Tamaro";
 inline constexpr int kOuterWidthTwips = 4920, kOuterHeightTwips = 5040;
-// The design's outer size leaves no room for the caption and border a
-// system adds: the OK button would be cut off at its bottom and the text
-// box at its right. The dialog's client area gets that size instead.
+// Departure: the designed outer size leaves no room for the caption and
+// border a system adds: the OK button would be cut off at its bottom and the
+// text box at its right. The dialog's client area gets that size instead.
 inline constexpr int kClientWidthTwips = kOuterWidthTwips, kClientHeightTwips = kOuterHeightTwips;
 
 enum class Kind { Label, Frame, TestButton, CreditLabel, TextBox, OkButton };
@@ -26,7 +28,7 @@ struct Font {
 
 struct Control {
   Kind kind;
-  std::string_view name;  // as the design names it, "Command2(9)"
+  std::string_view name;  // its designed name, "Command2(9)"
   int index;              // the pattern a test button starts; -1 for none
   std::string_view text;  // UTF-8
   int left, top, width, height;  // twips, in the client area
@@ -38,10 +40,6 @@ struct Control {
 inline constexpr std::string_view kFontFamily = "ＭＳ Ｐゴシック";
 // The default font of buttons, frame and text box: the same family.
 inline constexpr Font kDefaultFont{9.0, false};
-
-// The frame's caption until a test button replaces it: the test request
-// that asks for nothing.
-inline constexpr std::string_view kNoRequest = "テスト";
 
 // Credit and address: the project's own name and year; there is no web
 // page for it yet, and the text box says so.
@@ -56,7 +54,7 @@ inline constexpr std::array kControls{
     Control{Kind::Label, "Label1(3)", -1,
             "オプションはありませんが、９種類のアルゴリズムと玉、四角の祭典＋αが見れまくります。", 120, 1680, 4695,
             495, {11.25, false}},
-    Control{Kind::Frame, "Frame1", -1, kNoRequest, 120, 2280, 4695, 1575, {}},
+    Control{Kind::Frame, "Frame1", -1, kNoTestRequest, 120, 2280, 4695, 1575, {}},
     Control{Kind::TestButton, "Command2(9)", 9, "男達orWin", 240, 2520, 1455, 375, {}},
     Control{Kind::TestButton, "Command2(8)", 8, "関節orﾋﾟﾗﾐｯﾄﾞ", 240, 2880, 1455, 375, {}},
     Control{Kind::TestButton, "Command2(7)", 7, "うずまき", 240, 3240, 1455, 375, {}},

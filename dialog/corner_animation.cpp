@@ -1,7 +1,5 @@
 #include "dialog/corner_animation.h"
 
-#include "dialog/controls.h"
-
 namespace tamaro::dialog {
 
 Task CornerBalls(RunTime& rt, float outer_width, float outer_height) {
@@ -25,7 +23,5 @@ Task CornerBalls(RunTime& rt, float outer_width, float outer_height) {
     }
   }
 }
-
-CornerAnimation::CornerAnimation(Surface& surface) : rt_(surface, *this) {}
 
 }  // namespace tamaro::dialog

@@ -1,5 +1,7 @@
 #include "dialog/icon.h"
 
+#include <algorithm>
+
 namespace tamaro::dialog {
 
 void DrawIcon(Surface& surface) {

@@ -2,7 +2,7 @@
 // surface as the saver, so every front-end can make its icon from it.
 #pragma once
 
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro::dialog {
 

@@ -1,21 +1,25 @@
 // RunTime: every call the engine makes on the run time goes through here:
 // Rnd, Randomize, Timer, DoEvents, Cls, Print, label hiding, DrawMode,
-// DrawWidth, SetCursor, Line and Circle. It draws on a Surface, asks its
-// front-end (the Host) for what lies outside the engine, counts the work for
-// pacing and can write a trace of every call.
+// DrawWidth, SetCursor, Line and Circle. It draws on a Surface and asks its
+// front-end (the Host) for what lies outside the engine; a DoEvents suspends
+// the run once its work budget is spent.
 #pragma once
 
 #include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "engine/test_request.h"
+#include "engine/trace.h"
+#include "engine/work_budget.h"
 #include "engine/work_state.h"
-#include "shell/numbers.h"
-#include "shell/surface.h"
+#include "surface/numbers.h"
+#include "surface/surface.h"
 
 namespace tamaro {
 
@@ -34,8 +38,6 @@ class Host {
   // A seed for Randomize, taken from the clock unless a fixed one was asked for.
   virtual std::uint64_t RandomSeed() = 0;
 };
-
-inline constexpr std::string_view kNoTestRequest = "テスト";
 
 class RunTime {
  public:
@@ -94,30 +96,24 @@ class RunTime {
   void BlockStarted(int block);
   void BlockEnded(int block);
 
-  // Pacing: the front-end grants a budget of work, then resumes the run.
-  void Grant(std::int64_t budget);
-  void YieldSoon() { yield_soon_ = true; }  // suspend at the next DoEvents
+  // Pacing: the front-end grants a budget of work, then resumes the run at
+  // its leaf, the innermost frame suspended at a DoEvents.
+  void Grant(std::int64_t budget) { budget_.Grant(budget, surface_, doevents_); }
   std::coroutine_handle<> leaf() const { return leaf_; }
   void set_leaf(std::coroutine_handle<> h) { leaf_ = h; }
   std::uint64_t doevents_count() const { return doevents_; }
-  Surface& surface() { return surface_; }
 
  private:
   bool CountDoEvents();  // true: go on without suspending
-  std::int64_t WorkSinceGrant() const;
-  void TraceShape(const char* kind, float a, float b, float c, float d, Colour colour, bool four);
-  void TraceLine(std::string_view line);
 
   Surface& surface_;
   Host& host_;
   Random random_;
   std::deque<float> scripted_;
-  std::ostream* trace_ = nullptr;
+  Trace trace_;
+  WorkBudget budget_;
   std::coroutine_handle<> leaf_;
   std::uint64_t doevents_ = 0;
-  std::int64_t budget_ = 0;
-  std::uint64_t granted_at_doevents_ = 0, granted_at_pixels_ = 0, granted_at_merged_ = 0;
-  bool yield_soon_ = false;
   bool stop_requested_ = false;
 };
 

@@ -4,6 +4,7 @@
 // chain of calls at its innermost frame, and the front-end resumes it there.
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <cstddef>
 #include <exception>
@@ -32,15 +33,10 @@ class Task {
     void return_void() noexcept {}
     void unhandled_exception() noexcept { std::terminate(); }
 
-    // Frames are counted, so that tests can see a dropped run freed.
-    static void* operator new(std::size_t n) {
-      ++live_frames_;
-      return ::operator new(n);
-    }
-    static void operator delete(void* p) noexcept {
-      --live_frames_;
-      ::operator delete(p);
-    }
+    // Frames are counted only while someone watches (a test that checks a
+    // dropped run is freed); otherwise this is one untaken branch.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p) noexcept;
   };
 
   Task() = default;
@@ -72,12 +68,12 @@ class Task {
   }
   void await_resume() const noexcept {}
 
-  static long live_frames() { return live_frames_; }
+  // Set by a test to count live frames; null otherwise.
+  static inline std::atomic<long>* frame_watch = nullptr;
 
  private:
   explicit Task(std::coroutine_handle<promise_type> h) : handle_(h) {}
   std::coroutine_handle<promise_type> handle_;
-  static inline long live_frames_ = 0;
 };
 
 }  // namespace tamaro

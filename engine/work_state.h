@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/numbers.h"
+#include "surface/numbers.h"
 
 namespace tamaro {
 

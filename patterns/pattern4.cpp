@@ -32,8 +32,8 @@ Task Pattern4(RunTime& rt, WorkState& ws) {
       FadeBase(ws, 9);
       co_await rt.DoEvents();
       // The wobble can carry a point on a large screen past 32767 points:
-      // the coordinate then stays at 32767 (the old program stopped with an
-      // overflow error there). Such a point is far beyond the drawing margin.
+      // the coordinate then stays at 32767 rather than overflowing, which
+      // would end the program. Such a point is far beyond the drawing margin.
       const double angle = static_cast<float>(ws.Mode * ws.DegToRad);
       ws.PosX = Round16(ws.PosX + ws.PosX * 0.1 * std::sin(angle));
       ws.PosY = Round16(ws.PosY + ws.PosY * 0.1 * std::cos(angle));

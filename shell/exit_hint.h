@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "shell/numbers.h"
-#include "shell/surface.h"
+#include "surface/numbers.h"
+#include "surface/surface.h"
 
 namespace tamaro {
 
@@ -17,14 +17,11 @@ inline constexpr int kWidthTwips = 4515, kHeightTwips = 510;
 inline constexpr Colour kBackColour = 0x000080;  // dark blue
 inline constexpr std::string_view kText = "[ESC]キーで終了";
 inline constexpr Colour kTextColour = 0xFFFF00;  // yellow
-inline constexpr double kTextPoints = 11.25;     // bold, centred
+inline constexpr double kTextPoints = 11.25;     // bold, centred, in the saver's font family
 inline constexpr int kLabelX = 0, kLabelY = 120, kLabelWidth = 4455, kLabelHeight = 255;  // twips
 inline constexpr int kTimerMilliseconds = 5000;
 inline constexpr int kMoveLimit = 10;  // the 11th mouse move brings the hint
 }  // namespace hint
-
-// The saver window's title colour.
-inline constexpr Colour kTitleColour = 0x00FFFF;  // cyan
 
 // What a key does in the hint window: it looks only at the character the
 // key produces (0 for none).

@@ -1,21 +1,23 @@
 #include "shell/saver_session.h"
 
+#include "shell/saver_window_design.h"
+
 namespace tamaro {
 
 SaverSession::SaverSession(Surface& surface, SaverFrontEnd& front_end)
     : surface_(surface), front_end_(front_end), rt_(surface, *this), engine_(rt_, ws_) {
   ws_.MoveLimit = hint::kMoveLimit;
-  surface_.fore_colour = kTitleColour;
+  surface_.back_colour = form1::kBackColour;
+  surface_.fore_colour = form1::kForeColour;
 }
 
 void SaverSession::Start() {
-  active_ = true;
   engine_.Start();
   clock_.Restart(front_end_.Now());
 }
 
 void SaverSession::Activated() {
-  if (!active_ && !hint_up_) Start();
+  if (!engine_.running() && !hint_up_) Start();
 }
 
 std::int64_t SaverSession::Tick() {
@@ -39,9 +41,9 @@ void SaverSession::KeyDown() {
 }
 
 void SaverSession::MouseMove() {
-  if (hint_up_) return;
   // A mouse move makes the system set its cursor again.
   if (cursor_ == kNoCursor) SetCursor(kArrow);
+  if (hint_up_) return;  // the hint is modal: the saver window counts nothing
   if (CountMouseMove(ws_.MoveCount, ws_.MoveLimit)) OpenHint();
 }
 

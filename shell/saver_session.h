@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/runtime.h"
-#include "engine/sequencer.h"
 #include "engine/work_state.h"
 #include "shell/exit_hint.h"
 #include "shell/pacing_clock.h"
-#include "shell/surface.h"
+#include "shell/sequencer.h"
+#include "surface/surface.h"
 
 namespace tamaro {
 
@@ -42,16 +42,18 @@ class SaverSession : private Host {
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;
 
-  // The saver window became the active window: the sequencer starts afresh
-  // (once per activation; a second report of the same activation is idle).
+  // The saver window's activation: it was shown. The sequencer starts; a
+  // second report while it runs is idle. Coming back from another
+  // application is no activation, and the run goes on. (Closing the hint
+  // is the other activation; the session restarts the run itself then.)
   void Activated();
-  void Deactivated() { active_ = false; }
 
   // A display tick: the frames due on the pacing clock, unless the hint is
   // up (the picture then stands still). Returns the number of frames run.
   std::int64_t Tick();
 
-  // The saver window's input.
+  // The saver window's input. A mouse move anywhere shows the cursor again,
+  // as the system sets it on every move, also while the hint is up.
   void KeyDown();
   void MouseMove();
   // The hint window's input: the character a key produced (0 for none),
@@ -86,7 +88,6 @@ class SaverSession : private Host {
   PacingClock clock_;
   CursorHandle cursor_ = kArrow;
   bool hint_up_ = false;
-  bool active_ = false;
 };
 
 }  // namespace tamaro

@@ -3,11 +3,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialog/controls.h"
 #include "dialog/corner_animation.h"
-#include "dialog/test_request.h"
-#include "engine/sequencer.h"
+#include "dialog/dialog_session.h"
+#include "engine_fixture.h"
+#include "shell/sequencer.h"
 
 namespace tamaro::dialog {
 namespace {
@@ -71,46 +74,126 @@ TEST(TestRequest, ButtonsStartTheirPattern) {
   }
 }
 
+struct Ball {
+  int rings = 0;
+  float reach = 0;  // farthest right or bottom edge of its rings
+};
+
+// The balls a trace shows: five draws open each ball.
+std::vector<Ball> BallsOf(const std::string& trace, int* doevents = nullptr) {
+  std::istringstream in(trace);
+  std::vector<Ball> balls;
+  int draws = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "doevents" && doevents) ++*doevents;
+    if (line.rfind("rnd", 0) == 0 && ++draws % 5 == 1) balls.emplace_back();
+    if (line.rfind("circle ", 0) == 0) {
+      ++balls.back().rings;
+      std::istringstream shape(line.substr(7));
+      float x, y, r;
+      shape >> x >> y >> r;
+      balls.back().reach = std::max({balls.back().reach, x + r, y + r});
+    }
+  }
+  return balls;
+}
+
 // Six balls of 14 to 20 rings each, every ring after a DoEvents, in the
 // corner zone of about 650 twips; DrawWidth 2 and the copy pen.
 TEST(CornerAnimation, SixBallsInTheCorner) {
   for (float scale : {1.0f, 2.0f}) {
     Surface surface(328, 336, ScaleUnit::Twips, 96.0);
-    CornerAnimation animation(surface);
+    tamaro::testing::FakeHost host;
+    RunTime rt(surface, host);
     std::ostringstream trace;
-    animation.run_time().StartTrace(&trace);
-    animation.Start(kOuterWidthTwips * scale, kOuterHeightTwips * scale);
+    rt.StartTrace(&trace);
+    tamaro::Run run(rt);
+    run.Start(CornerBalls(rt, kOuterWidthTwips * scale, kOuterHeightTwips * scale));
     int resumes = 0;
-    while (animation.Resume(1)) ++resumes;  // one yield at a time
+    while (run.Resume(1)) ++resumes;  // one yield at a time
     EXPECT_EQ(surface.draw_width(), 2);
     EXPECT_EQ(surface.draw_mode(), kCopyPen);
 
-    std::istringstream in(trace.str());
-    int balls = 0, rings = 0, doevents = 0;
-    std::vector<int> per_ball;
-    float reach = 0;
-    for (std::string line; std::getline(in, line);) {
-      if (line == "doevents") ++doevents;
-      if (line.rfind("rnd", 0) == 0 && ++balls % 5 == 1) per_ball.push_back(0);
-      if (line.rfind("circle ", 0) == 0) {
-        ++rings;
-        ++per_ball.back();
-        std::istringstream shape(line.substr(7));
-        float x, y, r;
-        shape >> x >> y >> r;
-        reach = std::max({reach, x + r, y + r});
-      }
-    }
-    ASSERT_EQ(per_ball.size(), 6u);
-    for (int n : per_ball) {
-      EXPECT_GE(n, 14);
-      EXPECT_LE(n, 20);
+    int doevents = 0, rings = 0;
+    const std::vector<Ball> balls = BallsOf(trace.str(), &doevents);
+    ASSERT_EQ(balls.size(), 6u);
+    for (const Ball& b : balls) {
+      EXPECT_GE(b.rings, 14);
+      EXPECT_LE(b.rings, 20);
+      EXPECT_LT(b.reach, 700 * scale);  // the zone follows the outer size
+      rings += b.rings;
     }
     // One per ball, one per ring, and one for a ring loop that ends spent.
     EXPECT_GE(doevents, 6 + rings);
     EXPECT_LE(doevents, 12 + rings);
     EXPECT_EQ(resumes, doevents) << "a yield at every DoEvents";
-    EXPECT_LT(reach, 700 * scale);  // the zone follows the outer size
+  }
+}
+
+struct FakeDialog : DialogFrontEnd {
+  void ShowFrameCaption(std::string_view caption) override { calls.push_back("caption " + std::string(caption)); }
+  void HideDialog() override { calls.push_back("hide"); }
+  void ShowSaver() override { calls.push_back("saver"); }
+  void EndProgram() override { calls.push_back("end"); }
+  std::vector<std::string> calls;
+};
+
+struct DialogRig {
+  DialogRig() : surface(328, 336, ScaleUnit::Twips, 96.0), session(surface, front_end) {
+    session.run_time().StartTrace(&trace);
+  }
+  int Frames() {
+    int n = 0;
+    while (session.Frame()) ++n;
+    return n;
+  }
+  Surface surface;
+  FakeDialog front_end;
+  DialogSession session;
+  std::ostringstream trace;
+};
+
+// The one generator goes on: a second activation draws six new balls, not
+// the first six again.
+TEST(DialogSession, EachActivationDrawsNewBalls) {
+  DialogRig rig;
+  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+  EXPECT_GE(rig.Frames(), 1) << "the animation spreads over several frames";
+  const std::string first = std::exchange(rig.trace, std::ostringstream{}).str();
+  rig.session.run_time().StartTrace(&rig.trace);
+  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+  rig.Frames();
+  const std::string second = rig.trace.str();
+  ASSERT_EQ(BallsOf(first).size(), 6u);
+  ASSERT_EQ(BallsOf(second).size(), 6u);
+  auto draws = [](const std::string& t) {
+    std::vector<std::string> rnd;
+    std::istringstream in(t);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("rnd", 0) == 0) rnd.push_back(line);
+    return rnd;
+  };
+  EXPECT_NE(draws(first), draws(second));
+}
+
+// A test button writes the request, hides the dialog and shows the saver;
+// the animation never goes on. OK and the close box end the program.
+TEST(DialogSession, ButtonsAndClose) {
+  DialogRig rig;
+  EXPECT_EQ(rig.session.test_request(), kNoTestRequest);
+  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+  ASSERT_TRUE(rig.session.Frame());
+  rig.session.TestButton(5);
+  EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"caption T5", "hide", "saver"}));
+  EXPECT_EQ(rig.session.test_request(), "T5");
+  EXPECT_FALSE(rig.session.animating());
+  EXPECT_FALSE(rig.session.Frame());
+
+  for (bool ok : {true, false}) {
+    DialogRig other;
+    other.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+    ok ? other.session.Ok() : other.session.Close();
+    EXPECT_EQ(other.front_end.calls, std::vector<std::string>{"end"}) << ok;
   }
 }
 

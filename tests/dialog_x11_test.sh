@@ -3,7 +3,7 @@
 # order, the test buttons that start the saver, OK and the close box.
 set -u
 tamaro=$1
-x11_close=$2
+x11_tool=$2
 . "$(dirname "$0")/x11_lib.sh"
 start_x 1280 720
 log=$work/events.log
@@ -54,6 +54,11 @@ order=$(grep '^focus' "$log" | cut -d' ' -f2 | tr '\n' ' ')
 [ "$order" = "Command1 Command2(9) Command2(8) Command2(7) Command2(6) Command2(5) Command2(4) Command2(3) Command2(1) Command2(0) Command1 " ] ||
   fail "focus order: $order"
 
+# Another application takes the focus and gives it back: that is no
+# activation, and the corner balls are not drawn again.
+focus_elsewhere_and_back "$x11_tool" "$dialog"
+[ "$(grep -c 'corner animation' "$log")" = 1 ] || fail "a return from another application drew the corner balls again"
+
 # The test button "スパイラル" (index 5, at 1680, 2880 twips) starts the saver
 # with that pattern.
 click_twips 1920 3060
@@ -83,7 +88,7 @@ click_twips 2460 4740
 wait_exit "$app" 5 || fail "OK did not end the program"
 [ "$exit_status" = 0 ] || fail "OK ended with status $exit_status"
 start_dialog
-"$x11_close" "$dialog"
+"$x11_tool" close "$dialog"
 wait_exit "$app" 5 || fail "the close box did not end the program"
 [ "$exit_status" = 0 ] || fail "the close box ended with status $exit_status"
 

@@ -10,9 +10,9 @@
 
 #include "engine/pacing.h"
 #include "engine/runtime.h"
-#include "engine/sequencer.h"
+#include "shell/sequencer.h"
 #include "engine/work_state.h"
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro::testing {
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <random>
 
 #include "engine/fade_out.h"
 #include "engine_fixture.h"
@@ -156,22 +158,42 @@ TEST(Sequencer, RestartKeepsWorkStateAndSettingsAndWaitsAgain) {
   EXPECT_EQ(rig.started, (std::vector<int>{9, 9}));  // the same test request again
 }
 
-TEST(RunModel, DroppedRunsAreFreedAtOnce) {
-  const long baseline = Task::live_frames();
+// Counts the live frames of resumable runs while it exists.
+struct FrameWatch {
+  FrameWatch() { Task::frame_watch = &live; }
+  ~FrameWatch() { Task::frame_watch = nullptr; }
+  std::atomic<long> live{0};
+};
+
+// A restart drops the run wherever it stands: deep inside a pattern's ring
+// loop, in a fade-out, in the wait. Afterwards only the new run's frame
+// lives, and Stop frees that too.
+TEST(RunModel, RestartsAtRandomYieldPointsLeaveOneLiveFrame) {
+  std::mt19937 random(20261213);
+  FrameWatch watch;
   {
     Rig rig(64, 36);
-    rig.host.request = "T9";
-    for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(watch.live, 1) << "the run started by the rig";
+    long deepest = 0;
+    for (int i = 0; i < 2000; ++i) {
+      rig.host.request = TestRequestFor(static_cast<int>(random() % 10));
       rig.engine.Start();
-      while (rig.started.size() < std::size_t(i + 1)) rig.Frame();
-      rig.Frame();  // inside pattern 9: sequencer, block, body and pattern frames live
-      EXPECT_GE(Task::live_frames() - baseline, 3);
+      EXPECT_EQ(watch.live, 1) << "restart " << i;
+      rig.host.now += 1.5;  // past the one-second wait
+      const int frames = 1 + static_cast<int>(random() % 150);
+      for (int f = 0; f < frames; ++f) rig.Frame();
+      // The rest of a frame's budget, one DoEvents at a time, so restarts
+      // land on every kind of yield point, not just where frames end.
+      for (int k = static_cast<int>(random() % 64); k > 0; --k) rig.engine.Resume(1);
+      deepest = std::max(deepest, watch.live.load());
     }
-    for (int i = 0; i < 1000000; ++i) rig.engine.Start();
-    EXPECT_EQ(Task::live_frames() - baseline, 1);
+    EXPECT_GE(deepest, 4) << "restarts reached nested runs: sequencer, block, body, ring stack";
+    rig.engine.Start();
+    EXPECT_EQ(watch.live, 1);
     rig.engine.Stop();
-    EXPECT_EQ(Task::live_frames(), baseline);
+    EXPECT_EQ(watch.live, 0);
   }
+  EXPECT_EQ(watch.live, 0);
 }
 
 TEST(RunModel, TwoEnginesGiveIdenticalTracesForOneSeed) {

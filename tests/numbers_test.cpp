@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/numbers.h"
+#include "surface/numbers.h"
 
 namespace tamaro {
 namespace {

@@ -3,6 +3,7 @@
 # its title, the exit hint brought by keys and mouse moves, and the restart.
 set -u
 tamaro=$1
+x11_tool=$2
 . "$(dirname "$0")/x11_lib.sh"
 start_x 1280 720
 log=$work/events.log
@@ -34,8 +35,15 @@ timeout 10 "$tamaro" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
 [ "$(xdotool search --onlyvisible --name '^Form1$' | wc -l)" = 1 ] || fail "one saver window expected"
 
-# Full screen, black, the cyan title at the top left.
 win=$(wait_window '^Form1$' 5) || fail "no saver window"
+
+# Another application takes the focus and gives it back: that is no
+# activation, and the run goes on.
+focus_elsewhere_and_back "$x11_tool" "$win"
+sleep 1
+[ "$(grep -c '^block' "$log")" = 1 ] || fail "a return from another application restarted the saver"
+
+# Full screen, black, the cyan title at the top left.
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry" | grep -q "Geometry: 1280x720" || fail "the window does not cover the screen: $geometry"
 wait_colour "$work/title.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
@@ -69,12 +77,19 @@ done
 wait_line "$log" '^block' 5 2 || fail "no new block after the hint"
 wait_colour "$work/restart.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no title after the restart"
 
-# A key brings the hint; it closes by itself after five seconds.
+# A key brings the hint. Under it a mouse move shows the cursor again.
 xdotool key a
 wait_line "$log" "hint shown" 3 2 || fail "a key brought no hint"
-sleep 4
-grep -c "hint closed" "$log" | grep -q '^1$' || fail "the hint closed before five seconds"
-wait_line "$log" "hint closed" 4 2 || fail "the hint did not close by itself"
+shown_at=$(date +%s.%N)
+xdotool mousemove 300 300
+sleep 0.3
+sed -n '/hint shown/h; /hint shown/!H; ${x;p}' "$log" | grep -q "cursor shown" ||
+  fail "a mouse move under the hint did not show the cursor"
+# It closes by itself five seconds after it appeared, not before.
+wait_line "$log" "hint closed" 7 2 || fail "the hint did not close by itself"
+closed_at=$(date +%s.%N)
+awk -v a="$shown_at" -v b="$closed_at" 'BEGIN { d = b - a; exit !(d >= 4.9 && d <= 5.6) }' ||
+  fail "the hint stayed $(awk -v a="$shown_at" -v b="$closed_at" 'BEGIN { print b - a }') s, not 5"
 
 # Escape in the saver window brings the hint; Escape in the hint ends the
 # program with status 0.

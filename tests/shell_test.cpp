@@ -166,16 +166,32 @@ TEST(SaverSession, CursorHiddenByRingsShownByMoves) {
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"hide cursor", "show cursor", "hide cursor"}));
   rig.session.KeyDown();  // SavedCursor is none after two rings in a row
   EXPECT_FALSE(rig.session.cursor_visible());
+  ASSERT_TRUE(rig.session.hint_up());
+  // Under the hint a mouse move shows the cursor, as the system sets it on
+  // every move; it counts nothing.
+  const float count = rig.session.state().MoveCount;
+  rig.session.MouseMove();
+  EXPECT_TRUE(rig.session.cursor_visible());
+  EXPECT_EQ(rig.session.state().MoveCount, count);
 }
 
-TEST(SaverSession, ActivationReportedTwiceStartsOnce) {
+// The activation is raised when the window is shown and when the hint over
+// it closes, not when the user comes back from another application: a
+// second report while the run goes on changes nothing.
+TEST(SaverSession, OnlyShowingAndTheHintClosingStartARun) {
   SessionRig rig;
   rig.Run(1.5);
-  rig.session.Activated();
-  rig.Run(0.2);
+  ASSERT_EQ(rig.started.size(), 1u);
+  const std::uint64_t before = rig.surface.pixels_written();
+  for (int i = 0; i < 3; ++i) {
+    rig.session.Activated();
+    rig.Run(0.5);
+  }
   EXPECT_EQ(rig.started.size(), 1u);
-  rig.session.Deactivated();
-  rig.session.Activated();  // a new activation: the sequencer starts afresh
+  EXPECT_GT(rig.surface.pixels_written(), before) << "the run goes on";
+  rig.session.KeyDown();
+  rig.session.Activated();  // reported while the hint is up: still nothing
+  rig.session.HintKeyPress(U'x');
   rig.Run(1.2);
   EXPECT_EQ(rig.started.size(), 2u);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro {
 namespace {

@@ -104,6 +104,20 @@ wait_colour() {  # file geometry colour fuzz min seconds
   return 1
 }
 
+# Another application takes the focus from WINDOW and gives it back: a small
+# window of x11_tool's in the bottom-right corner takes it, then WINDOW.
+focus_elsewhere_and_back() {  # x11_tool window
+  "$1" window Other 1200 640 >/dev/null 2>&1 &
+  local pid=$! other
+  started_pids+=("$pid")
+  other=$(wait_window '^Other$' 5) || { fail "no other window"; return 1; }
+  xdotool windowfocus --sync "$other"
+  sleep 0.5
+  xdotool windowfocus --sync "$2"
+  sleep 0.5
+  kill "$pid" 2>/dev/null
+}
+
 # Ends a test: on failure shows the program's events and output and keeps the
 # screenshots (in $TAMARO_TEST_ARTIFACTS/NAME, else /tmp/NAME).
 finish() {  # name events-file output-file

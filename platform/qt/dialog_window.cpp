@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "dialog/controls.h"
-#include "dialog/test_request.h"
 #include "engine/pacing.h"
 #include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
@@ -33,20 +32,29 @@ QFont DialogFont(const dialog::Font& font, double dpi) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_test)
+DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_saver)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint),
-      dpi_(dpi), dpr_(dpr), on_test_(std::move(on_test)) {
+      dpi_(dpi), dpr_(dpr), show_saver_(std::move(show_saver)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(Text(dialog::kCaption));
   setWindowIcon(ProgramIcon());
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto px = [dpi](int twips) { return dialog::TwipsToPixels(twips, dpi); };
 
+  // The corner animation's surface covers the client area at its designed
+  // size; the session draws there whatever size the window takes.
+  surface_ = std::make_unique<Surface>(
+      std::max(1, static_cast<int>(std::lround(px(dialog::kClientWidthTwips) * dpr))),
+      std::max(1, static_cast<int>(std::lround(px(dialog::kClientHeightTwips) * dpr))), ScaleUnit::Twips, dpi, dpr);
+  surface_->back_colour = palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+  surface_->Cls();
+  surface_->TakeChanged();
+  session_ = std::make_unique<dialog::DialogSession>(*surface_, static_cast<dialog::DialogFrontEnd&>(*this));
+
   std::vector<std::pair<std::string_view, QWidget*>> named;
   for (const dialog::Control& c : dialog::kControls) {
     QWidget* w = nullptr;
-    QWidget* parent = this;
     const dialog::Place at = dialog::PlaceOf(c);
     QRect place(px(at.left), px(at.top), px(at.left + at.width) - px(at.left), px(at.top + at.height) - px(at.top));
     switch (c.kind) {
@@ -64,15 +72,12 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_t
         break;
       case dialog::Kind::TestButton: {
         // The buttons lie inside the frame's border.
-        parent = frame_;
         place.translate(-frame_->x(), -frame_->y());
         auto* button = new QPushButton(Text(c.text), frame_);
         const int index = c.index;
         connect(button, &QPushButton::clicked, this, [this, index] {
-          frame_->setTitle(Text(dialog::TestRequestFor(index)));
           EventLog::Line(QStringLiteral("test %1").arg(index));
-          hide();
-          on_test_(index);
+          session_->TestButton(index);
         });
         w = button;
         break;
@@ -91,9 +96,9 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_t
       }
       case dialog::Kind::OkButton: {
         auto* button = new QPushButton(Text(c.text), this);
-        connect(button, &QPushButton::clicked, this, [] {
+        connect(button, &QPushButton::clicked, this, [this] {
           EventLog::Line(QStringLiteral("ok"));
-          QCoreApplication::exit(0);
+          session_->Ok();
         });
         w = button;
         break;
@@ -104,7 +109,6 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_t
       button->setDefault(false);
       button->setFocusPolicy(Qt::StrongFocus);
     }
-    Q_UNUSED(parent);
     w->setObjectName(Text(c.name));
     w->setFont(DialogFont(c.font, dpi));
     w->setGeometry(place);
@@ -130,8 +134,6 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void(int)> on_t
 
 DialogWindow::~DialogWindow() = default;
 
-std::string DialogWindow::TestRequest() const { return frame_->title().toStdString(); }
-
 void DialogWindow::ShowCentred() {
   const QSize client(dialog::TwipsToPixels(dialog::kClientWidthTwips, dpi_),
                      dialog::TwipsToPixels(dialog::kClientHeightTwips, dpi_));
@@ -142,76 +144,55 @@ void DialogWindow::ShowCentred() {
   EventLog::Line(QStringLiteral("dialog shown"));
 }
 
-void DialogWindow::NewSurface() {
-  const int w = std::max(1, static_cast<int>(std::lround(width() * dpr_)));
-  const int h = std::max(1, static_cast<int>(std::lround(height() * dpr_)));
-  surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Twips, dpi_, dpr_);
-  surface_->back_colour = palette().color(QPalette::Window).rgb() & 0xFFFFFF;
-  surface_->Cls();
-  animation_ = std::make_unique<dialog::CornerAnimation>(*surface_);
-}
-
-void DialogWindow::resizeEvent(QResizeEvent* event) {
-  // The dialog keeps no picture of its own: a new size shows it bare.
-  const bool was_running = animation_ && animation_->running();
-  NewSurface();
-  if (was_running) Activated();
-  QWidget::resizeEvent(event);
-}
-
 bool DialogWindow::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::WindowActivate:
-      if (!active_) Activated();
-      break;
-    case QEvent::WindowDeactivate:
-      active_ = false;
-      break;
-    case QEvent::Show:
-      QTimer::singleShot(0, this, [this] {
-        activateWindow();
-        if (!active_) Activated();
-      });
-      break;
-    default:
-      break;
+  // The dialog's activation is its showing; coming back to it from another
+  // application is none.
+  if (event->type() == QEvent::Show) {
+    QTimer::singleShot(0, this, [this] {
+      activateWindow();
+      // The corner zone follows the outer size at this moment, in twips.
+      const QSize outer = frameGeometry().size();
+      session_->Activated(static_cast<float>(outer.width() * 1440.0 / dpi_),
+                          static_cast<float>(outer.height() * 1440.0 / dpi_));
+      EventLog::Line(QStringLiteral("corner animation"));
+      frame_timer_.start();
+    });
   }
   return QWidget::event(event);
 }
 
-void DialogWindow::Activated() {
-  active_ = true;
-  if (!surface_) NewSurface();
-  // The corner zone follows the outer size at this moment, in twips.
-  const QSize outer = frameGeometry().size();
-  animation_ = std::make_unique<dialog::CornerAnimation>(*surface_);
-  animation_->Start(static_cast<float>(outer.width() * 1440.0 / dpi_), static_cast<float>(outer.height() * 1440.0 / dpi_));
-  EventLog::Line(QStringLiteral("corner animation"));
-  frame_timer_.start();
-}
-
 void DialogWindow::Frame() {
-  if (!animation_ || !animation_->Resume(pacing::kFrameBudget)) frame_timer_.stop();
+  if (!session_->Frame()) frame_timer_.stop();
   const Rect r = surface_->TakeChanged();
   if (!r.empty()) update(LogicalRect(r, dpr_));
 }
 
-// The dialog paints its corner balls back whenever it is repainted, until it
-// is resized; the old dialog lost them on every repaint.
+// The dialog paints its corner balls back whenever it is repainted: a
+// repaint by the system does not wipe them.
 void DialogWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (!surface_) {
-    painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    return;
-  }
-  PaintSurface(painter, *surface_, event->rect(), dpr_);
+  const QRect drawn = LogicalRect(Rect{0, 0, surface_->width(), surface_->height()}, dpr_);
+  PaintSurface(painter, *surface_, event->rect().intersected(drawn), dpr_);
+  const QRegion rest = QRegion(event->rect()).subtracted(drawn);
+  for (const QRect& r : rest) painter.fillRect(r, palette().color(QPalette::Window));
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
   // The close is never refused: it ends the program at once.
   EventLog::Line(QStringLiteral("closed"));
   event->accept();
-  QCoreApplication::exit(0);
+  session_->Close();
 }
+
+void DialogWindow::ShowFrameCaption(std::string_view caption) { frame_->setTitle(Text(caption)); }
+
+void DialogWindow::HideDialog() {
+  frame_timer_.stop();
+  hide();
+}
+
+void DialogWindow::ShowSaver() { show_saver_(); }
+
+void DialogWindow::EndProgram() { QCoreApplication::exit(0); }
 
 }  // namespace tamaro::qt

@@ -1,5 +1,5 @@
-// The settings dialog Form2 on Qt, built from the control table: test
-// buttons hand over to the saver window through the frame's caption.
+// The settings dialog Form2 on Qt, built from the control table; its rules
+// live in the dialog session.
 #pragma once
 
 #include <QGroupBox>
@@ -8,41 +8,40 @@
 #include <functional>
 #include <memory>
 
-#include "dialog/corner_animation.h"
-#include "shell/surface.h"
+#include "dialog/dialog_session.h"
+#include "surface/surface.h"
 
 namespace tamaro::qt {
 
-class DialogWindow : public QWidget {
+class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
  public:
-  // on_test(index): a test button was clicked, after the caption was written
-  // and the dialog hidden.
-  DialogWindow(double dpi, double dpr, std::function<void(int)> on_test);
+  // show_saver: shows the saver window (a test button was clicked).
+  DialogWindow(double dpi, double dpr, std::function<void()> show_saver);
   ~DialogWindow() override;
 
   // The test request: the frame's caption.
-  std::string TestRequest() const;
+  std::string TestRequest() const { return session_->test_request(); }
   // Shows the dialog centred on the screen.
   void ShowCentred();
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Activated();
+  void ShowFrameCaption(std::string_view caption) override;
+  void HideDialog() override;
+  void ShowSaver() override;
+  void EndProgram() override;
   void Frame();
-  void NewSurface();
 
   double dpi_, dpr_;
-  std::function<void(int)> on_test_;
+  std::function<void()> show_saver_;
   QGroupBox* frame_ = nullptr;
   std::unique_ptr<Surface> surface_;
-  std::unique_ptr<dialog::CornerAnimation> animation_;
+  std::unique_ptr<dialog::DialogSession> session_;
   QTimer frame_timer_;
-  bool active_ = false;
 };
 
 }  // namespace tamaro::qt

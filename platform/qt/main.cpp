@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
     // The cursor is the system's: nothing has hidden it yet.
-    dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver](int) { saver.showFullScreen(); });
+    dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver] { saver.showFullScreen(); });
     saver.test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();
   }

@@ -5,9 +5,13 @@
 #include <QPainter>
 #include <cmath>
 
+#include "shell/saver_window_design.h"
+
 namespace tamaro::qt {
 
-FontChoice SaverFont() { return FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), 9.75, false, true}; }
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+FontChoice SaverFont() { return FontChoice{Utf8(form1::kFontFamily), form1::kFontPoints, false, form1::kFontItalic}; }
 
 QString ResolveFamily(const QString& family) {
   // fontconfig knows no alias from the Windows Japanese fonts to the IPA

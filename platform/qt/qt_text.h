@@ -4,8 +4,9 @@
 
 #include <QFont>
 #include <QString>
+#include <string_view>
 
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro::qt {
 
@@ -16,7 +17,10 @@ struct FontChoice {
   bool italic = false;
 };
 
-// The saver window's font: "ＭＳ Ｐゴシック" 9.75 points italic.
+// UTF-8 text as a QString.
+QString Utf8(std::string_view text);
+
+// The saver window's font, as its design gives it.
 FontChoice SaverFont();
 
 // The family that stands in for a Windows family on this machine; the

@@ -12,6 +12,7 @@
 #include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "shell/saver_window_design.h"
 
 namespace tamaro::qt {
 namespace {
@@ -23,10 +24,13 @@ QColor ToQColor(Colour c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
 }  // namespace
 
 HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
-    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint), session_(session) {
+    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), session_(session) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QString::fromUtf8(hint::kCaption.data(), qsizetype(hint::kCaption.size())));
-  setWindowModality(Qt::ApplicationModal);
+  setWindowTitle(Utf8(hint::kCaption));
+  // Modal by the session's rules: the saver window forwards its input there,
+  // which ignores keys and counts no moves while the hint is up, but lets a
+  // move show the cursor again as the system would.
+  setMouseTracking(true);
   const double ppt = owner.pixels_per_twip();
   setFixedSize(Twips(hint::kWidthTwips, ppt), Twips(hint::kHeightTwips, ppt));
   QPalette palette;
@@ -35,10 +39,11 @@ HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
   setPalette(palette);
   setAutoFillBackground(true);
 
-  auto* label = new QLabel(QString::fromUtf8(hint::kText.data(), qsizetype(hint::kText.size())), this);
+  auto* label = new QLabel(Utf8(hint::kText), this);
   label->setAlignment(Qt::AlignCenter);
   label->setAttribute(Qt::WA_TranslucentBackground);
-  label->setFont(MakeFont(FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), hint::kTextPoints, true, false},
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), hint::kTextPoints, true, false},
                           owner.logicalDpiY() / 72.0));
   label->setGeometry(Twips(hint::kLabelX, ppt), Twips(hint::kLabelY, ppt), Twips(hint::kLabelWidth, ppt),
                      Twips(hint::kLabelHeight, ppt));
@@ -48,11 +53,16 @@ HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
   move(owner.mapToGlobal(QPoint(static_cast<int>(r.x0 / owner.devicePixelRatioF()),
                                 static_cast<int>(r.y0 / owner.devicePixelRatioF()))));
 
+  // The timer runs from the moment the window is made, to the millisecond
+  // (a coarse timer may fire 5% early).
   timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(hint::kTimerMilliseconds);
   connect(&timer_, &QTimer::timeout, this, [this] { session_.HintTimer(); });
   timer_.start();
 }
+
+void HintWindow::mouseMoveEvent(QMouseEvent*) { session_.MouseMove(); }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) {
   const QList<uint> text = event->text().toUcs4();
@@ -61,8 +71,8 @@ void HintWindow::keyPressEvent(QKeyEvent* event) {
 
 SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), dpi_(dpi), dpr_(dpr) {
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setObjectName(Utf8(form1::kCaption));
+  setWindowTitle(Utf8(form1::kCaption));
   setGeometry(screen_geometry);
   const int w = std::max(1, static_cast<int>(std::lround(screen_geometry.width() * dpr)));
   const int h = std::max(1, static_cast<int>(std::lround(screen_geometry.height() * dpr)));
@@ -79,12 +89,18 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
 
   // The two labels, designed hidden and never shown.
   const double ppt = pixels_per_twip();
-  for (int i = 0; i < 2; ++i) {
-    labels_[i] = new QLabel(QStringLiteral("label1"), this);
-    labels_[i]->setGeometry(Twips(120, ppt), Twips(480 + 240 * i, ppt), Twips(4455, ppt), Twips(180, ppt));
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const form1::Label& design = form1::kLabels[i];
+    labels_[i] = new QLabel(Utf8(form1::kLabelCaption), this);
+    labels_[i]->setObjectName(Utf8(design.name));
+    labels_[i]->setGeometry(Twips(design.left, ppt), Twips(design.top, ppt), Twips(design.width, ppt),
+                            Twips(design.height, ppt));
     labels_[i]->setAlignment(Qt::AlignCenter);
-    labels_[i]->setStyleSheet(QStringLiteral("color: #FF00FF; background: transparent;"));
-    labels_[i]->setFont(MakeFont(FontChoice{QStringLiteral("ＭＳ Ｐゴシック"), 9, true, false}, dpi / 72.0));
+    QPalette palette = labels_[i]->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(form1::kLabelColour));
+    labels_[i]->setPalette(palette);
+    labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
+    labels_[i]->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), form1::kLabelPoints, true, false}, dpi / 72.0));
     labels_[i]->hide();
   }
 
@@ -97,13 +113,11 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
 SaverWindow::~SaverWindow() = default;
 
 bool SaverWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && isVisible()) session_->Activated();
-  if (event->type() == QEvent::WindowDeactivate) session_->Deactivated();
   if (event->type() == QEvent::Hide) frame_timer_.stop();  // the dialog may be all there is
   if (event->type() == QEvent::Show) {
     frame_timer_.start();
-    // Without a window manager no activation may be reported: showing the
-    // window is its activation.
+    // Showing the window is its activation; the focus coming back from
+    // another application is none, and the run goes on.
     QTimer::singleShot(0, this, [this] {
       activateWindow();
       setFocus();
@@ -129,6 +143,11 @@ void SaverWindow::keyPressEvent(QKeyEvent*) { session_->KeyDown(); }
 
 void SaverWindow::mouseMoveEvent(QMouseEvent*) { session_->MouseMove(); }
 
+void SaverWindow::mousePressEvent(QMouseEvent*) {
+  // A click on the saver while the hint is up gives the focus back to it.
+  if (hint_) hint_->activateWindow();
+}
+
 void SaverWindow::closeEvent(QCloseEvent* event) {
   session_->Unload();
   QCoreApplication::exit(0);
@@ -136,6 +155,7 @@ void SaverWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SaverWindow::ShowCursor(bool visible) {
+  EventLog::Line(visible ? QStringLiteral("cursor shown") : QStringLiteral("cursor hidden"));
   if (visible)
     unsetCursor();
   else

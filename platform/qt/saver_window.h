@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "shell/saver_session.h"
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro::qt {
 
@@ -24,6 +24,7 @@ class HintWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   SaverSession& session_;
@@ -36,8 +37,6 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
   SaverWindow(const QRect& screen_geometry, double dpi, double dpr);
   ~SaverWindow() override;
 
-  SaverSession& session() { return *session_; }
-  Surface& surface() { return *surface_; }
   // The test request a front-end shows the saver with (the dialog's frame).
   std::function<std::string()> test_request;
 
@@ -48,6 +47,7 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRect>
 
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace tamaro::qt {
 

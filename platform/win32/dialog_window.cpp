@@ -1,8 +1,6 @@
 #include "platform/win32/dialog_window.h"
 
 #include "dialog/controls.h"
-#include "dialog/test_request.h"
-#include "engine/pacing.h"
 
 namespace tamaro::win32 {
 namespace {
@@ -12,8 +10,8 @@ constexpr int kOkId = 100, kTestBase = 200, kFrameId = 300;
 
 }  // namespace
 
-DialogWindow::DialogWindow(HINSTANCE instance, std::function<void(int)> on_test)
-    : instance_(instance), on_test_(std::move(on_test)) {
+DialogWindow::DialogWindow(HINSTANCE instance, std::function<void()> show_saver)
+    : instance_(instance), show_saver_(std::move(show_saver)) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = Proc;
@@ -70,7 +68,14 @@ DialogWindow::DialogWindow(HINSTANCE instance, std::function<void(int)> on_test)
     HWND button = create(*c, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, id);
     if (!first_focus_) first_focus_ = button;
   }
-  NewSurface();
+  // The corner animation's surface covers the client area at its designed
+  // size; the session draws there whatever size the window takes.
+  surface_ = std::make_unique<Surface>(std::max(1, px(dialog::kClientWidthTwips)),
+                                       std::max(1, px(dialog::kClientHeightTwips)), ScaleUnit::Twips, dpi_);
+  surface_->back_colour = FromColorRef(GetSysColor(COLOR_BTNFACE));
+  surface_->Cls();
+  surface_->TakeChanged();
+  session_ = std::make_unique<dialog::DialogSession>(*surface_, static_cast<dialog::DialogFrontEnd&>(*this));
 }
 
 DialogWindow::~DialogWindow() {
@@ -82,47 +87,28 @@ void DialogWindow::Show() {
   SetForegroundWindow(window_);
   SetFocus(first_focus_);
   LogEvent("dialog shown");
-  if (!active_) Activated();
-}
-
-std::string DialogWindow::TestRequest() const {
-  wchar_t caption[64] = {};
-  GetWindowTextW(frame_, caption, 63);
-  return Utf8(caption);
-}
-
-void DialogWindow::NewSurface() {
-  RECT client;
-  GetClientRect(window_, &client);
-  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
-  surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Twips, dpi_);
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  surface_->back_colour = (Colour{GetRValue(face)} << 16) | (Colour{GetGValue(face)} << 8) | GetBValue(face);
-  surface_->Cls();
-  surface_->TakeChanged();
-  if (animation_ && animation_->running()) {
-    Activated();
-  } else {
-    animation_.reset();
-  }
-}
-
-void DialogWindow::Activated() {
-  active_ = true;
-  // The corner zone follows the outer size at this moment, in twips.
+  // Showing the dialog is its activation. The corner zone follows the outer
+  // size at this moment, in twips.
   RECT outer;
   GetWindowRect(window_, &outer);
-  animation_ = std::make_unique<dialog::CornerAnimation>(*surface_);
-  animation_->Start(static_cast<float>((outer.right - outer.left) * 1440.0 / dpi_),
-                    static_cast<float>((outer.bottom - outer.top) * 1440.0 / dpi_));
+  session_->Activated(static_cast<float>((outer.right - outer.left) * 1440.0 / dpi_),
+                      static_cast<float>((outer.bottom - outer.top) * 1440.0 / dpi_));
   LogEvent("corner animation");
 }
 
 void DialogWindow::Frame() {
-  if (!animation_ || !IsWindowVisible(window_)) return;
-  animation_->Resume(pacing::kFrameBudget);
+  if (!session_->animating()) return;
+  session_->Frame();
   InvalidateChanged(window_, *surface_, true);  // painted in the background erase
 }
+
+void DialogWindow::ShowFrameCaption(std::string_view caption) { SetWindowTextW(frame_, Wide(caption).c_str()); }
+
+void DialogWindow::HideDialog() { ShowWindow(window_, SW_HIDE); }
+
+void DialogWindow::ShowSaver() { show_saver_(); }
+
+void DialogWindow::EndProgram() { PostQuitMessage(0); }
 
 LRESULT CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
@@ -138,12 +124,15 @@ LRESULT CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM 
 LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ERASEBKGND: {
-      // The corner balls come back with every repaint, until the dialog is
-      // resized; the old dialog lost them on every repaint.
+      // The corner balls come back with every repaint: a repaint by the
+      // system does not wipe them. Past the surface, the button face.
       if (!surface_) break;
-      RECT area;
-      GetClipBox(reinterpret_cast<HDC>(w), &area);
-      PaintSurface(reinterpret_cast<HDC>(w), *surface_, area);
+      HDC dc = reinterpret_cast<HDC>(w);
+      RECT area, client;
+      GetClipBox(dc, &area);
+      GetClientRect(window_, &client);
+      FillRect(dc, &client, face_brush_);
+      PaintSurface(dc, *surface_, area);
       return 1;
     }
     case WM_CTLCOLORSTATIC:
@@ -152,39 +141,30 @@ LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
       SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
       return reinterpret_cast<LRESULT>(face_brush_);
     case WM_ACTIVATE:
-      if (LOWORD(w) == WA_INACTIVE) {
-        active_ = false;
-      } else {
-        if (!active_ && IsWindowVisible(window_)) Activated();
-        if (first_focus_ && GetFocus() == nullptr) SetFocus(first_focus_);
-      }
+      // Coming back from another application is no activation: the focus
+      // returns, the animation does not start again.
+      if (LOWORD(w) != WA_INACTIVE && first_focus_ && GetFocus() == nullptr) SetFocus(first_focus_);
       return 0;
     case WM_SETFOCUS:
-      return 0;
-    case WM_SIZE:
-      // The dialog keeps no picture of its own: a new size shows it bare.
-      if (surface_) NewSurface();
       return 0;
     case WM_COMMAND:
       if (HIWORD(w) != BN_CLICKED) break;
       if (LOWORD(w) == kOkId) {
         LogEvent("ok");
-        PostQuitMessage(0);
+        session_->Ok();
         return 0;
       }
       if (LOWORD(w) >= kTestBase && LOWORD(w) <= kTestBase + 9) {
         const int index = LOWORD(w) - kTestBase;
-        SetWindowTextW(frame_, Wide(dialog::TestRequestFor(index)).c_str());
         LogEvent("test " + std::to_string(index));
-        ShowWindow(window_, SW_HIDE);
-        on_test_(index);
+        session_->TestButton(index);
         return 0;
       }
       break;
     case WM_CLOSE:
       // The close is never refused: it ends the program at once.
       LogEvent("closed");
-      PostQuitMessage(0);
+      session_->Close();
       return 0;
     default:
       break;

@@ -1,5 +1,5 @@
-// The settings dialog Form2 on Win32, built from the control table: test
-// buttons hand over to the saver window through the frame's caption.
+// The settings dialog Form2 on Win32, built from the control table; its
+// rules live in the dialog session.
 #pragma once
 
 #include "platform/win32/win_util.h"
@@ -9,34 +9,34 @@
 #include <string>
 #include <vector>
 
-#include "dialog/corner_animation.h"
+#include "dialog/dialog_session.h"
 
 namespace tamaro::win32 {
 
-class DialogWindow {
+class DialogWindow : private dialog::DialogFrontEnd {
  public:
-  // on_test(index): a test button was clicked, after the caption was
-  // written and the dialog hidden.
-  DialogWindow(HINSTANCE instance, std::function<void(int)> on_test);
-  ~DialogWindow();
+  // show_saver: shows the saver window (a test button was clicked).
+  DialogWindow(HINSTANCE instance, std::function<void()> show_saver);
+  ~DialogWindow() override;
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
 
   HWND window() const { return window_; }
   void Show();
-  std::string TestRequest() const;
+  std::string TestRequest() const { return session_->test_request(); }
   // A display tick: the corner animation's next frame, if it runs.
   void Frame();
-  bool animating() const { return animation_ && animation_->running() && IsWindowVisible(window_); }
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT On(UINT message, WPARAM w, LPARAM l);
-  void Activated();
-  void NewSurface();
+  void ShowFrameCaption(std::string_view caption) override;
+  void HideDialog() override;
+  void ShowSaver() override;
+  void EndProgram() override;
 
   HINSTANCE instance_;
-  std::function<void(int)> on_test_;
+  std::function<void()> show_saver_;
   HWND window_ = nullptr;
   HWND frame_ = nullptr;
   HWND first_focus_ = nullptr;
@@ -44,8 +44,7 @@ class DialogWindow {
   std::vector<HFONT> fonts_;
   HBRUSH face_brush_ = nullptr;
   std::unique_ptr<Surface> surface_;
-  std::unique_ptr<dialog::CornerAnimation> animation_;
-  bool active_ = false;
+  std::unique_ptr<dialog::DialogSession> session_;
 };
 
 }  // namespace tamaro::win32

@@ -55,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } else {
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
-    dialog = std::make_unique<win32::DialogWindow>(instance, [&saver](int) { saver.Show(); });
+    dialog = std::make_unique<win32::DialogWindow>(instance, [&saver] { saver.Show(); });
     saver.test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->Show();
   }

@@ -2,14 +2,14 @@
 
 #include <random>
 
+#include "shell/saver_window_design.h"
+
 namespace tamaro::win32 {
 namespace {
 
 constexpr wchar_t kSaverClass[] = L"TamaroSaver";
 constexpr wchar_t kHintClass[] = L"TamaroHint";
 constexpr UINT_PTR kHintTimer = 1;
-
-COLORREF ToColorRef(Colour c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ SaverWindow::SaverWindow(HINSTANCE instance) : instance_(instance) {
 
   // A topmost popup over the whole primary screen, in device pixels.
   const int w = std::max(1, GetSystemMetrics(SM_CXSCREEN)), h = std::max(1, GetSystemMetrics(SM_CYSCREEN));
-  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSaverClass, L"Form1", WS_POPUP, 0, 0, w, h, nullptr,
+  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSaverClass, Wide(form1::kCaption).c_str(), WS_POPUP, 0, 0, w, h, nullptr,
                             nullptr, instance, this);
   dpi_ = WindowDpi(window_);
   surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_);
@@ -85,12 +85,10 @@ LRESULT SaverWindow::OnSaver(UINT message, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
       return 1;  // the surface paints every pixel
     case WM_ACTIVATE:
-      // The hint taking the focus is no reason to leave: the saver only
-      // notes that it is no longer the active window.
-      if (LOWORD(w) == WA_INACTIVE)
-        session_->Deactivated();
-      else if (IsWindowVisible(window_))
-        session_->Activated();
+      // Showing the window was its activation; coming back to it from
+      // another application is none, and the run goes on. While the hint is
+      // up the focus belongs to the hint.
+      if (LOWORD(w) != WA_INACTIVE && hint_) SetFocus(hint_);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -147,6 +145,9 @@ LRESULT SaverWindow::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       EndPaint(hint, &ps);
       return 0;
     }
+    case WM_MOUSEMOVE:
+      session_->MouseMove();  // shows the cursor; the hint counts no moves
+      return 0;
     case WM_CHAR:
       // Only the character counts: keys that make none never get here.
       session_->HintKeyPress(char32_t(w));
@@ -171,16 +172,17 @@ void SaverWindow::ShowHint() {
   const Rect r = session_->hint_rect();
   hint_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHintClass, Wide(hint::kCaption).c_str(), WS_POPUP,
                           r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, window_, nullptr, instance_, this);
-  // Modal: the saver window takes no input while the hint is up.
-  EnableWindow(window_, FALSE);
+  // The timer runs from the moment the window is made.
+  SetTimer(hint_, kHintTimer, hint::kTimerMilliseconds, nullptr);
+  // Modal by the session's rules: the saver window goes on forwarding its
+  // input, which counts nothing while the hint is up but lets a mouse move
+  // show the cursor again, as the system would.
   ShowWindow(hint_, SW_SHOW);
   SetForegroundWindow(hint_);
   SetFocus(hint_);
-  SetTimer(hint_, kHintTimer, hint::kTimerMilliseconds, nullptr);
 }
 
 void SaverWindow::CloseHint() {
-  EnableWindow(window_, TRUE);
   if (hint_) {
     KillTimer(hint_, kHintTimer);
     DestroyWindow(hint_);

@@ -23,7 +23,6 @@ class SaverWindow : private SaverFrontEnd {
   void Show();
   // A display tick: the frames due, then the changed area repainted.
   void Frame();
-  bool animating() const { return IsWindowVisible(window_) && !session_->hint_up(); }
   // The test request a front-end shows the saver with (the dialog's frame).
   std::function<std::string()> test_request;
 

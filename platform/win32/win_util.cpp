@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/saver_window_design.h"
+
 namespace tamaro::win32 {
 
 std::wstring Wide(std::string_view utf8) {
@@ -33,7 +35,7 @@ HFONT MakeFont(double points, bool bold, bool italic, int dpi) {
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  const std::wstring face = Wide("ＭＳ Ｐゴシック");
+  const std::wstring face = Wide(form1::kFontFamily);
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
@@ -92,7 +94,7 @@ TextHook MakeGdiTextHook() {
   return [](const TextRequest& req) -> TextResult {
     HDC dc = CreateCompatibleDC(nullptr);
     const int dpi = static_cast<int>(std::lround(req.pixels_per_point * 72.0));
-    HFONT font = MakeFont(9.75, false, true, dpi);  // the saver window's font
+    HFONT font = MakeFont(form1::kFontPoints, false, form1::kFontItalic, dpi);  // the saver window's font
     HGDIOBJ old_font = SelectObject(dc, font);
     const std::wstring text = Wide(req.text);
     TEXTMETRICW metrics{};
@@ -124,7 +126,7 @@ TextHook MakeGdiTextHook() {
         }
       HGDIOBJ old_bitmap = SelectObject(dc, dib);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB((req.colour >> 16) & 0xFF, (req.colour >> 8) & 0xFF, req.colour & 0xFF));
+      SetTextColor(dc, ToColorRef(req.colour));
       TextOutW(dc, 0, 0, text.c_str(), int(text.size()));
       GdiFlush();
       for (int y = 0; y < h; ++y)

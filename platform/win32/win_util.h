@@ -2,14 +2,6 @@
 // the display's DPI and the event log for tests.
 #pragma once
 
-// The project's headers come before windows.h, whose RGB macro would
-// otherwise rewrite the run time's RGB.
-#include <string>
-#include <string_view>
-
-#include "shell/saver_session.h"
-#include "shell/surface.h"
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -17,17 +9,34 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// windows.h's RGB macro takes red first but packs blue high; the run time's
+// RGB (surface/numbers.h) packs red high. Colours cross to GDI through
+// ToColorRef only.
+#undef RGB
+
+#include <string>
+#include <string_view>
+
+#include "surface/surface.h"
 
 namespace tamaro::win32 {
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
+// A colour as GDI takes it, and back.
+constexpr COLORREF ToColorRef(Colour c) {
+  return COLORREF((c >> 16) & 0xFF) | (COLORREF((c >> 8) & 0xFF) << 8) | (COLORREF(c & 0xFF) << 16);
+}
+constexpr Colour FromColorRef(COLORREF c) {
+  return (Colour(c & 0xFF) << 16) | (Colour((c >> 8) & 0xFF) << 8) | Colour((c >> 16) & 0xFF);
+}
+
 // 1440 twips to the inch.
 int TwipsToPixels(double twips, int dpi);
 
-// A GDI font: "ＭＳ Ｐゴシック" (the Japanese character set) at the given
-// size in points, for a display of dpi; the caller deletes it.
+// A GDI font in the saver's font family (the Japanese character set) at the
+// given size in points, for a display of dpi; the caller deletes it.
 HFONT MakeFont(double points, bool bold, bool italic, int dpi);
 
 // The DPI of a window's display (per-monitor where the system knows it).

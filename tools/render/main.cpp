@@ -18,10 +18,10 @@
 
 #include "engine/pacing.h"
 #include "engine/runtime.h"
-#include "engine/sequencer.h"
+#include "shell/sequencer.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 namespace {
 

@@ -14,8 +14,8 @@ using Colour = std::uint32_t;  // 0x00RRGGBB
 inline constexpr int kInt16Min = -32768;
 inline constexpr int kInt16Max = 32767;
 
-// A wider integer stored into a 16-bit one. The original run time stopped the
-// program with an overflow error here; we saturate at the bound instead.
+// A wider integer stored into a 16-bit one. A value out of range saturates
+// at the bound: an overflow error would end the saver.
 constexpr Int16 Clamp16(std::int64_t v) {
   return static_cast<Int16>(v < kInt16Min ? kInt16Min : v > kInt16Max ? kInt16Max : v);
 }
@@ -30,8 +30,8 @@ inline Int16 Round16(double x) {
   return static_cast<Int16>(r);
 }
 
-// 16-bit integer arithmetic as the designs write it (a - b, |a|, a + b),
-// saturating where the original would have stopped with an overflow.
+// 16-bit integer arithmetic as the patterns use it (a - b, |a|, a + b),
+// saturating at the bounds instead of overflowing.
 constexpr Int16 Sub16(int a, int b) { return Clamp16(std::int64_t{a} - b); }
 constexpr Int16 Add16(int a, int b) { return Clamp16(std::int64_t{a} + b); }
 constexpr Int16 Abs16(int a) { return Clamp16(a < 0 ? -std::int64_t{a} : a); }

@@ -1,4 +1,4 @@
-#include "shell/surface.h"
+#include "surface/surface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/numbers.h"
+#include "surface/numbers.h"
 
 namespace tamaro {
 
@@ -64,7 +64,6 @@ class Surface {
   float ScaleHeight() const { return static_cast<float>(height_ / units_to_px_); }
   float Width() const { return static_cast<float>(width_ / twips_to_px_); }
   float Height() const { return static_cast<float>(height_ / twips_to_px_); }
-  double pixels_per_unit() const { return units_to_px_; }
   double pixels_per_point() const { return points_to_px_; }
 
   Colour back_colour = RGB(0, 0, 0);

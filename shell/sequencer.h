@@ -1,8 +1,9 @@
-// The pattern sequencer: the saver window's activation handler, and the run
-// model a front-end drives it with.
+// The pattern sequencer: the saver window's activation handler, which chains
+// the pattern blocks, and the run model a front-end drives it with.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/run.h"
@@ -12,9 +13,16 @@
 
 namespace tamaro {
 
-// Blocks are named by their pattern number; the block that holds patterns
-// 2 and 3 is block 3.
-inline constexpr int kBlockOrder[] = {9, 8, 7, 6, 5, 4, 3, 1, 0};
+// One pattern block: its number, the title its preamble prints, its body.
+// The block that holds patterns 2 and 3 is block 3.
+struct Block {
+  int number;
+  std::string_view title;
+  Task (*body)(RunTime&, WorkState&);
+};
+
+// The chain, in order; after the last block it starts again at the first.
+std::span<const Block> Chain();
 
 // The block that a Mode of 0..9 enters, or -1 for any other value.
 int BlockForMode(int mode);
@@ -22,18 +30,15 @@ int BlockForMode(int mode);
 int NextBlock(int block);
 // The title that a block's preamble prints.
 std::string_view BlockTitle(int block);
-// The pattern that a test request asks for: the numeric value of the
-// caption's last character.
-Int16 TestRequestMode(std::string_view caption);
 
 // Form_Activate: waits one second, seeds the generator, picks the first
 // block and runs the chain of blocks without end.
 Task FormActivate(RunTime& rt, WorkState& ws);
 
-// The run model. A front-end starts a run, resumes it for a budget of work
-// per frame and handles input in between. A restart drops the run at its
-// yield point and starts a new one; WorkState and the drawing settings stay
-// as the dropped run left them.
+// The saver window's run. A front-end starts it, resumes it for a budget of
+// work per frame and handles input in between. A restart drops the run at
+// its yield point and starts a new one; WorkState and the drawing settings
+// stay as the dropped run left them.
 class Engine {
  public:
   Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws), run_(rt) {}

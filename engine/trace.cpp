@@ -1,0 +1,73 @@
+#include "engine/trace.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace tamaro {
+namespace {
+
+// Shortest text that reads back to the same value.
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+template <typename T>
+std::string Named(std::string_view name, T value) {
+  std::string line(name);
+  line += ' ';
+  AppendNumber(line, value);
+  return line;
+}
+
+}  // namespace
+
+void Trace::Start(std::ostream* out, float scale_width, float scale_height, float width, float height) {
+  out_ = out;
+  Line("tamaro-trace 1");
+  if (out_) Line(Numbers("window", {scale_width, scale_height, width, height}));
+}
+
+void Trace::Line(std::string_view line) {
+  if (!out_) return;
+  out_->write(line.data(), static_cast<std::streamsize>(line.size()));
+  out_->put('\n');
+}
+
+void Trace::Value(std::string_view name, float value) {
+  if (out_) Line(Named(name, value));
+}
+
+void Trace::Value(std::string_view name, int value) {
+  if (out_) Line(Named(name, value));
+}
+
+void Trace::Text(std::string_view name, std::string_view text) {
+  if (!out_) return;
+  std::string line(name);
+  line += ' ';
+  line += text;
+  Line(line);
+}
+
+void Trace::Shape(std::string_view kind, std::initializer_list<float> numbers, Colour colour) {
+  if (!out_) return;
+  std::string line = Numbers(kind, numbers);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, " %06x", static_cast<unsigned>(colour & 0xFFFFFFu));
+  line += hex;
+  Line(line);
+}
+
+std::string Trace::Numbers(std::string_view kind, std::initializer_list<float> numbers) {
+  std::string line(kind);
+  for (float n : numbers) {
+    line += ' ';
+    AppendNumber(line, n);
+  }
+  return line;
+}
+
+}  // namespace tamaro
