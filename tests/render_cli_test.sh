@@ -4,7 +4,8 @@
 set -u
 render=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+full=
+trap '[ -n "$full" ] && umount "$full" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 failed=0
 check() {  # name, expected status, command...
@@ -25,6 +26,43 @@ check huge-size 2 "$render" --size 40000x40000
 check first-out-of-range 2 "$render" --first 10
 check blocks-zero 2 "$render" --blocks 0
 [ "$(wc -l <"$work/err")" -le 2 ] || { echo "FAIL errors take one line"; failed=1; }
+# Seeds: plain decimal or 0x hex within 64 bits, nothing else.
+check seed-negative 2 "$render" --seed -1 --size 8x8
+check seed-2^64 2 "$render" --seed 18446744073709551616 --size 8x8
+check seed-23-digits 2 "$render" --seed 12345678901234567890123 --size 8x8
+check seed-text 2 "$render" --seed 12abc --size 8x8
+check seed-max 0 "$render" --seed 18446744073709551615 --size 8x8 --first 1
+check seed-hex 0 "$render" --seed 0xFFFFFFFFFFFFFFFF --size 8x8 --first 1
+for option in --png --icon --trace --frames; do
+  check "empty $option" 2 "$render" --size 8x8 --first 1 "$option" ""
+done
+
+# Outputs that cannot be written: one line that names the file and the
+# cause, status 1, and nothing left under the final name.
+mkdir "$work/dir"
+bad_output() {  # name path option...
+  local name=$1 path=$2
+  shift 2
+  check "$name" 1 "$render" "$@"
+  grep "cannot write" "$work/err" | grep -qF -- "$path" || { echo "FAIL $name: the error does not name $path"; failed=1; }
+  [ "$(grep -c "cannot write" "$work/err")" = 1 ] || { echo "FAIL $name: not one line"; cat "$work/err"; failed=1; }
+}
+bad_output png-full /dev/full --size 64x36 --card --png /dev/full
+bad_output icon-full /dev/full --icon /dev/full
+bad_output trace-full /dev/full --size 64x36 --first 1 --trace /dev/full
+bad_output png-directory "$work/dir" --size 64x36 --card --png "$work/dir"
+bad_output png-missing-directory "$work/none/p.png" --size 64x36 --card --png "$work/none/p.png"
+[ -z "$(ls -A "$work/dir")" ] || { echo "FAIL a failed write left files behind"; failed=1; }
+# A nearly full file system, where the test may mount one: the icon fits,
+# the picture does not and leaves nothing.
+mkdir "$work/full"
+if mount -t tmpfs -o size=12k tmpfs "$work/full" 2>/dev/null; then
+  full=$work/full
+  check icon-fits 0 "$render" --icon "$full/t.ico"
+  bad_output png-no-space "$full/p.png" --size 640x360 --first 9 --seed 1 --png "$full/p.png"
+  [ ! -e "$full/p.png" ] || { echo "FAIL a partial picture was left"; failed=1; }
+  [ "$(ls -A "$full")" = t.ico ] || { echo "FAIL temporary files left: $(ls -A "$full")"; failed=1; }
+fi
 
 check card 0 "$render" --card --png "$work/card.png" --size 640x360
 head -c 8 "$work/card.png" | od -An -c | grep -q 'P   N   G' || { echo "FAIL card is not a PNG"; failed=1; }
@@ -40,6 +78,10 @@ cmp -s "$work/t" "$work/t2" || { echo "FAIL same seed, different trace"; failed=
 check frames 0 "$render" --first 3 --seed 1 --size 64x36 --frames "$work/frames" --every 10
 n=$(ls "$work/frames" | wc -l)
 [ "$n" -ge 3 ] || { echo "FAIL frames: $n files"; failed=1; }
+if [ -n "$full" ]; then
+  check frames-no-space 1 "$render" --first 9 --seed 1 --size 640x360 --frames "$full/frames" --every 30
+  grep -q "stopped after [0-9]* frame(s) written" "$work/err" || { echo "FAIL frames: no count of what was written"; failed=1; }
+fi
 
 if [ $failed = 0 ]; then echo "render command line: all checks passed"; fi
 exit $failed

@@ -21,6 +21,18 @@ grep -q "usage" "$work/err" || fail "an unmatched line should print the usage"
 timeout 10 "$tamaro" /s 5 >/dev/null 2>&1
 [ $? = 2 ] || fail "\"/s 5\" matches no row"
 
+# A display that refuses the connection: one line and status 1, no abort.
+DISPLAY=:9999 timeout 10 "$tamaro" /s >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 1 ] || fail "a refused display ended with $status, not 1"
+[ "$(grep -c . "$work/err")" = 1 ] || fail "a refused display printed more than one line: $(cat "$work/err")"
+
+# Another user squatting the name of an abstract socket lock blocks nothing.
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1].encode()); s.listen(); time.sleep(60)' \
+  "$(printf '\0tamaro-%s-%s' "$(id -u)" "$DISPLAY")" 2>/dev/null &
+started_pids+=("$!")
+
 start_saver() {
   : >"$log"
   TAMARO_EVENT_LOG=$log "$tamaro" /s >"$work/saver.out" 2>&1 &
@@ -99,5 +111,20 @@ kill -0 "$saver" 2>/dev/null || fail "Escape in the saver window ended the progr
 xdotool key Escape
 wait_exit "$saver" 5 || fail "Escape in the hint did not end the program"
 [ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
+
+# A copy that crashed leaves no lock behind; a planted symlink is refused as
+# the event log, and the saver runs without one.
+start_saver
+kill -KILL "$saver"
+wait "$saver" 2>/dev/null
+echo "someone else's file" >"$work/victim"
+ln -s "$work/victim" "$work/link.log"
+TAMARO_EVENT_LOG=$work/link.log "$tamaro" /s >"$work/saver.out" 2>&1 &
+saver=$!
+started_pids+=("$saver")
+wait_window '^Form1$' 10 >/dev/null || fail "no saver after a copy was killed"
+grep -q "no event log" "$work/saver.out" || fail "a symlinked event log was not refused on stderr"
+[ "$(cat "$work/victim")" = "someone else's file" ] || fail "the event log wrote through a symlink"
+kill "$saver"
 
 finish saver_x11 "$log" "$work/saver.out"

@@ -58,6 +58,17 @@ wait_colour "$work/wine-hint.png" 300x34+490+343 '#000080' 0 3000 5 || fail "the
 xdotool key Escape
 wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
 [ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
+
+# An object of another kind squatting the one-copy name does not keep the
+# saver from running.
+probe=$(dirname "$scr")/win32_probe.exe
+wine "$probe" squat 'Local\Tamaro.ScreenSaver' >/dev/null 2>&1 &
+started_pids+=("$!")
+sleep 1
+start_scr /s
+wait_line "$log" '^block' 20 || fail "a squatted name kept the saver from running"
+grep -q "running without the one-copy check" "$log" || fail "the squatted name went unnoticed"
+stop_scr
 stop_scr
 
 # The dialog for "/c:N" and the empty line; a test button starts the saver

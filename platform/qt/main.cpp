@@ -1,45 +1,57 @@
 // tamaro: the screen saver on Linux. The command line says what the run is
 // for; a second copy on the same display ends at once.
 #include <QApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QLibraryInfo>
 #include <QScreen>
-#include <memory>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/event_log.h"
+#include "platform/qt/instance_lock.h"
 #include "platform/qt/saver_window.h"
 #include "platform/qt/surface_image.h"
 #include "shell/command_line.h"
 
 namespace {
 
-// The previous-instance test: one name per user and display, in the
-// abstract socket namespace, so nothing is left on disk by a crash.
-QString InstanceName() {
-  QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-  if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
-  return QStringLiteral("tamaro-%1-%2").arg(getuid()).arg(display);
-}
-
-bool AnotherCopyRuns(QLocalServer& server) {
-  QLocalSocket probe;
-  probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-  probe.connectToServer(InstanceName());
-  if (probe.waitForConnected(200)) return true;
-  server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-  // Two copies started together: only one can take the name.
-  return !server.listen(InstanceName());
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 bool HaveDisplay() {
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
-  return !qEnvironmentVariable("DISPLAY").isEmpty() || !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+  return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
+}
+
+// Where Qt will open an X display, that display must answer: a refused or
+// missing display gets one line and status 1, not Qt's abort.
+bool XDisplayAnswers(std::string& why) {
+  const std::string platform = Env("QT_QPA_PLATFORM");
+  const bool xcb = platform.rfind("xcb", 0) == 0 || (platform.empty() && Env("WAYLAND_DISPLAY").empty());
+  if (!xcb) return true;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (error == 0) return true;
+  why = "cannot open the display \"" + Env("DISPLAY") + "\"";
+  return false;
+}
+
+// A fatal message from Qt (a platform that cannot start) ends the program
+// with one line and status 1 rather than an abort and a core dump.
+void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::cerr << "tamaro: " << message.toStdString() << "\n";
+    std::_Exit(1);
+  }
+  if (type != QtDebugMsg) std::cerr << message.toStdString() << "\n";
 }
 
 }  // namespace
@@ -56,6 +68,24 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: no display to run on (DISPLAY is not set)\n";
     return 1;
   }
+  std::string why;
+  if (!XDisplayAnswers(why)) {
+    std::cerr << "tamaro: " << why << "\n";
+    return 1;
+  }
+
+  // A second copy on the same display ends at once. The lines above that
+  // show no window are decided first, so they need no display. A lock that
+  // cannot be taken for another reason does not stop the saver.
+  const std::string display = Env("WAYLAND_DISPLAY").empty() ? Env("DISPLAY") : Env("WAYLAND_DISPLAY");
+  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), display);
+  if (instance.result() == tamaro::qt::InstanceLock::Result::HeldByAnother) return 0;
+  if (instance.result() == tamaro::qt::InstanceLock::Result::Unavailable)
+    std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
+
+  // Plugins come from the system's Qt only, never from beside the program.
+  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+  qInstallMessageHandler(OnQtMessage);
 
   // Every mouse-move event counts towards the hint: none may be merged.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -65,11 +95,6 @@ int main(int argc, char** argv) {
   QApplication app(qt_argc, qt_argv);
   app.setApplicationName(QStringLiteral("tamaro"));
   app.setQuitOnLastWindowClosed(false);
-
-  // A second copy ends at once. The lines above that show no window are
-  // decided first, so they need no display.
-  QLocalServer instance;
-  if (AnotherCopyRuns(instance)) return 0;
 
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) {

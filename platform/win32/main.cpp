@@ -39,8 +39,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   // A second copy in this session ends at once. The lines above that show
   // no window are decided first.
+  // The name lives in this session's own namespace. An object of another
+  // kind squatting it makes the creation fail: that is no copy of ours, and
+  // the saver runs without the check rather than not at all.
   HANDLE instance_mutex = CreateMutexW(nullptr, FALSE, L"Local\\Tamaro.ScreenSaver");
-  if (!instance_mutex || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  if (instance_mutex && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  if (!instance_mutex) win32::LogEvent("running without the one-copy check");
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);

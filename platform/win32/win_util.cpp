@@ -79,15 +79,28 @@ void InvalidateChanged(HWND window, Surface& surface, bool erase) {
 }
 
 void LogEvent(std::string_view line) {
-  static std::FILE* file = [] {
+  static HANDLE file = [] {
     wchar_t path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"TAMARO_EVENT_LOG", path, MAX_PATH);
-    return (n > 0 && n < MAX_PATH) ? _wfopen(path, L"ab") : nullptr;
+    if (n == 0 || n >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    // A plain file only: a link or junction planted in its place is opened
+    // as itself and refused, never followed.
+    HANDLE h = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (h != INVALID_HANDLE_VALUE &&
+        (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)) {
+      CloseHandle(h);
+      h = INVALID_HANDLE_VALUE;
+    }
+    return h;
   }();
-  if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fputc('\n', file);
-  std::fflush(file);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string text(line);
+  text += '\n';
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
 }
 
 TextHook MakeGdiTextHook() {

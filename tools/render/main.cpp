@@ -2,9 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QDir>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "surface/surface.h"
+#include "tools/render/output_file.h"
 
 namespace {
 
@@ -51,6 +53,35 @@ std::optional<Size> ParseSize(const std::string& text, std::string& error) {
     return std::nullopt;
   }
   return s;
+}
+
+// A seed: plain decimal digits, or 0x and hex digits, that fit 64 bits.
+std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& error) {
+  std::string_view digits = text;
+  int base = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.remove_prefix(2);
+    base = 16;
+  }
+  std::uint64_t seed = 0;
+  const bool plain = !digits.empty() && std::all_of(digits.begin(), digits.end(), [base](char c) {
+    return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+  });
+  if (plain) {
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seed, base);
+    if (ec == std::errc() && end == digits.data() + digits.size()) return seed;
+  }
+  error = "--seed wants a whole number from 0 to 18446744073709551615 (decimal, or hex after 0x), not '" + text + "'";
+  return std::nullopt;
+}
+
+// Writes a whole file through `write`, or reports why it could not.
+bool WriteFile(const std::string& path, const QByteArray& bytes) {
+  tamaro::render::OutputFile out(path);
+  // A file not committed is removed: nothing stays under its name.
+  if (out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && out.Commit()) return true;
+  std::cerr << "tamaro-render: " << out.error() << "\n";
+  return false;
 }
 
 // Every primitive in both pens, shapes clipped at the edges, and a line of
@@ -130,12 +161,21 @@ class RenderHost : public tamaro::Host {
   double now_ = 0;
 };
 
-bool SavePng(const Surface& surface, const QString& path) {
-  return tamaro::qt::SurfaceImage(surface).save(path, "PNG");
+// The picture is encoded in memory first: the file then sees one plain
+// write, whose error tells its cause.
+bool SavePng(const Surface& surface, const std::string& path) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!tamaro::qt::SurfaceImage(surface).save(&buffer, "PNG")) {
+    std::cerr << "tamaro-render: cannot encode the picture for " << path << "\n";
+    return false;
+  }
+  return WriteFile(path, png);
 }
 
 // A Windows icon file of PNG images at 16, 32, 48 and 256 pixels.
-bool WriteIcon(const QString& path) {
+bool WriteIcon(const std::string& path) {
   const int sizes[] = {16, 32, 48, 256};
   std::vector<QByteArray> images;
   for (int size : sizes) {
@@ -157,8 +197,7 @@ bool WriteIcon(const QString& path) {
     offset += images[i].size();
   }
   for (const QByteArray& png : images) file.append(png);
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+  return WriteFile(path, file);
 }
 
 std::uint64_t ClockSeed() {
@@ -170,13 +209,12 @@ std::uint64_t ClockSeed() {
 
 int main(int argc, char** argv) {
   CLI::App app{"tamaro-render: draws Tamaro's pictures without a display and writes PNG frames and traces"};
-  std::string size_text = "1920x1080", png, frames_dir, trace_path;
-  std::optional<std::uint64_t> seed;
+  std::string size_text = "1920x1080", png, frames_dir, trace_path, seed_text;
   std::optional<int> first;
   int blocks = 1, every = 1;
   bool card = false;
   app.add_option("--size", size_text, "picture size WIDTHxHEIGHT in pixels")->capture_default_str();
-  app.add_option("--seed", seed, "seed of the random generator (default: from the clock)");
+  app.add_option("--seed", seed_text, "seed of the random generator, 0 to 2^64-1 (default: from the clock)");
   app.add_option("--first", first, "start with pattern N, as the dialog's test button N does")
       ->check(CLI::Range(0, 9));
   app.add_option("--blocks", blocks, "run K blocks, each with its fade-out, then stop")
@@ -203,6 +241,17 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro-render: " << error << "\n";
     return 2;
   }
+  std::optional<std::uint64_t> seed;
+  if (app.count("--seed") && !(seed = ParseSeed(seed_text, error))) {
+    std::cerr << "tamaro-render: " << error << "\n";
+    return 2;
+  }
+  for (const char* name : {"--png", "--frames", "--trace", "--icon"}) {
+    if (app.count(name) && app.get_option(name)->as<std::string>().empty()) {
+      std::cerr << "tamaro-render: " << name << " wants a file name, not an empty one\n";
+      return 2;
+    }
+  }
 
   // Text needs a GUI application; the offscreen platform needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -210,13 +259,7 @@ int main(int argc, char** argv) {
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication qt(qt_argc, qt_argv);
 
-  if (!icon_path.empty()) {
-    if (!WriteIcon(QString::fromStdString(icon_path))) {
-      std::cerr << "tamaro-render: cannot write " << icon_path << "\n";
-      return 1;
-    }
-    return 0;
-  }
+  if (!icon_path.empty()) return WriteIcon(icon_path) ? 0 : 1;
 
   Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
   surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));
@@ -229,17 +272,21 @@ int main(int argc, char** argv) {
       std::cerr << "tamaro-render: cannot create " << frames_dir << "\n";
       return 1;
     }
-    std::unique_ptr<std::ofstream> trace;
+    std::unique_ptr<tamaro::render::OutputFile> trace_file;
+    std::unique_ptr<tamaro::render::FileBuffer> trace_buffer;
+    std::unique_ptr<std::ostream> trace;
     if (!trace_path.empty()) {
-      trace = std::make_unique<std::ofstream>(trace_path, std::ios::binary);
-      if (!*trace) {
-        std::cerr << "tamaro-render: cannot write " << trace_path << "\n";
+      trace_file = std::make_unique<tamaro::render::OutputFile>(trace_path);
+      if (!trace_file->ok()) {
+        std::cerr << "tamaro-render: " << trace_file->error() << "\n";
         return 1;
       }
+      trace_buffer = std::make_unique<tamaro::render::FileBuffer>(*trace_file);
+      trace = std::make_unique<std::ostream>(trace_buffer.get());
     }
     const std::uint64_t used_seed = seed ? *seed : ClockSeed();
     if (!seed) std::cerr << "tamaro-render: seed " << used_seed << "\n";
-    RenderHost host(used_seed, first ? "T" + std::to_string(*first) : std::string(tamaro::kNoTestRequest));
+    RenderHost host(used_seed, first ? tamaro::TestRequestFor(*first) : std::string(tamaro::kNoTestRequest));
     tamaro::RunTime rt(surface, host);
     tamaro::WorkState ws;
     if (trace) rt.StartTrace(trace.get());
@@ -250,7 +297,7 @@ int main(int argc, char** argv) {
     };
     tamaro::Engine engine(rt, ws);
     engine.Start();
-    std::int64_t frame = 0;
+    std::int64_t frame = 0, frames_written = 0;
     auto last_report = std::chrono::steady_clock::now();
     const auto started = last_report;
     bool reported = false;
@@ -260,10 +307,12 @@ int main(int argc, char** argv) {
       if (!frames_dir.empty() && frame % every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
-        if (!SavePng(surface, QString::fromStdString(frames_dir) + "/" + name)) {
-          std::cerr << "tamaro-render: cannot write " << frames_dir << "/" << name << "\n";
+        if (!SavePng(surface, frames_dir + "/" + name)) {
+          std::cerr << "tamaro-render: stopped after " << frames_written << " frame(s) written to " << frames_dir
+                    << "\n";
           return 1;
         }
+        ++frames_written;
       }
       auto now = std::chrono::steady_clock::now();
       if (now - last_report > std::chrono::seconds(2)) {
@@ -280,18 +329,15 @@ int main(int argc, char** argv) {
               << rt.doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
     if (trace) {
       trace->flush();
-      if (!*trace) {
-        std::cerr << "tamaro-render: cannot write " << trace_path << "\n";
+      if (!*trace || !trace_file->Commit()) {
+        std::cerr << "tamaro-render: " << trace_file->error() << "\n";
         return 1;
       }
     }
   }
 
   if (!png.empty()) {
-    if (!SavePng(surface, QString::fromStdString(png))) {
-      std::cerr << "tamaro-render: cannot write " << png << "\n";
-      return 1;
-    }
+    if (!SavePng(surface, png)) return 1;
     std::cerr << "tamaro-render: wrote " << png << "\n";
   }
   return 0;
