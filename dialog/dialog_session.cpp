@@ -1,5 +1,6 @@
 #include "dialog/dialog_session.h"
 
+#include "dialog/controls.h"
 #include "dialog/corner_animation.h"
 #include "engine/pacing.h"
 #include "engine/test_request.h"
@@ -26,6 +27,16 @@ void DialogSession::TestButton(int index) {
 }
 
 void DialogSession::Ok() { front_end_.EndProgram(); }
+
+bool DialogSession::KeyOnFocus(std::string_view control, Key key) {
+  const Control* focused = Find(control);
+  if (!focused || key == Key::Other) return false;
+  switch (focused->kind) {
+    case Kind::TestButton: TestButton(focused->index); return true;
+    case Kind::OkButton: Ok(); return true;
+    default: return false;
+  }
+}
 
 void DialogSession::Close() { front_end_.EndProgram(); }
 

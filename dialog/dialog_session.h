@@ -49,6 +49,13 @@ class DialogSession : private Host {
   void Ok();
   void Close();
 
+  // A key on the control that has the focus (named as in the control
+  // table). Enter and Space press a focused button, as a dialog's buttons
+  // do: there is no default button, so Enter presses the one with the
+  // focus. True when the key pressed one.
+  enum class Key { Enter, Space, Other };
+  bool KeyOnFocus(std::string_view control, Key key);
+
   // The test request: the frame's caption.
   const std::string& test_request() const { return caption_; }
   bool animating() const { return run_.running(); }

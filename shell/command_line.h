@@ -1,6 +1,8 @@
 // What the command line asks the program to do.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,11 @@ enum class StartAction {
 // number); those open the dialog as "/c" does. A line that matches nothing
 // ends the program rather than leaving an invisible process behind.
 StartAction Dispatch(std::string_view line);
+
+// The window that "/c:N" or "/c N" names: the settings page that asks for
+// the dialog as its child. None for any other line, for 0, or for a number
+// past 64 bits.
+std::optional<std::uint64_t> SettingsWindow(std::string_view line);
 
 // The command-line text from the arguments after the program's name, joined
 // by single blanks, as a host's command line reads.

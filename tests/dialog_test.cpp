@@ -197,5 +197,29 @@ TEST(DialogSession, ButtonsAndClose) {
   }
 }
 
+// Enter and Space press the focused button; other keys and controls that
+// are no button do nothing.
+TEST(DialogSession, EnterPressesTheFocusedButton) {
+  using Key = DialogSession::Key;
+  struct Case {
+    const char* control;
+    Key key;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {
+           Case{"Command1", Key::Enter, {"end"}},
+           Case{"Command1", Key::Space, {"end"}},
+           Case{"Command2(0)", Key::Enter, {"caption T0", "hide", "saver"}},
+           Case{"Command1", Key::Other, {}},
+           Case{"Text1", Key::Enter, {}},
+           Case{"Frame1", Key::Enter, {}},
+           Case{"nothing", Key::Enter, {}},
+       }) {
+    DialogRig rig;
+    EXPECT_EQ(rig.session.KeyOnFocus(c.control, c.key), !c.calls.empty()) << c.control;
+    EXPECT_EQ(rig.front_end.calls, c.calls) << c.control;
+  }
+}
+
 }  // namespace
 }  // namespace tamaro::dialog

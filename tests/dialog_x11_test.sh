@@ -87,6 +87,11 @@ start_dialog /c
 click_twips 2460 4740
 wait_exit "$app" 5 || fail "OK did not end the program"
 [ "$exit_status" = 0 ] || fail "OK ended with status $exit_status"
+# Enter presses the button that has the focus: OK, when the dialog opens.
+start_dialog /c
+xdotool key Return
+wait_exit "$app" 5 || fail "Enter on the focused OK did not end the program"
+[ "$exit_status" = 0 ] || fail "Enter on OK ended with status $exit_status"
 start_dialog
 "$x11_tool" close "$dialog"
 wait_exit "$app" 5 || fail "the close box did not end the program"

@@ -31,6 +31,10 @@ TEST(CommandLine, DispatchTable) {
        }) {
     EXPECT_EQ(Dispatch(c.line), c.action) << '"' << c.line << '"';
   }
+  EXPECT_EQ(SettingsWindow("/c:1234"), 1234u);
+  EXPECT_EQ(SettingsWindow("/C 65538"), 65538u);
+  for (const char* line : {"/c", "/c:0", "/c:", "/s", "/c:99999999999999999999999", "/c:12x"})
+    EXPECT_FALSE(SettingsWindow(line)) << line;
   EXPECT_EQ(CommandLineText({}), "");
   EXPECT_EQ(CommandLineText({"/p", "1234"}), "/p 1234");
   EXPECT_EQ(Dispatch(CommandLineText({"/s", "5"})), StartAction::Unknown);

@@ -50,10 +50,32 @@ timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
 wait_colour "$work/wine-saver.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
 
-# A key brings up the hint; Escape there ends the program with status 0.
+# A key brings up the hint; with no input it closes five seconds after it
+# appeared.
 xdotool key a
 wait_line "$log" "hint shown" 5 || fail "a key brought no hint"
-wait_window '^Tamaro$' 5 >/dev/null || fail "no hint window"
+shown_at=$(date +%s.%N)
+# What the user sees: the dark blue leaves the middle of the screen. It
+# left between the last screenshot that showed it and the first that did
+# not; that span must meet 5 s +- 0.3 s.
+sleep 4
+last_seen=$(date +%s.%N)
+gone_by=
+for i in $(seq 1 60); do
+  before=$(date +%s.%N)
+  screenshot "$work/hint-now.png"
+  if [ "$(count_colour "$work/hint-now.png" 300x34+490+343 '#000080' 0)" -lt 100 ]; then gone_by=$(date +%s.%N); break; fi
+  last_seen=$before
+done
+[ -n "$gone_by" ] || fail "the hint did not close by itself"
+span=$(awk -v s="$shown_at" -v a="$last_seen" -v b="${gone_by:-0}" 'BEGIN { printf "%.2f..%.2f", a - s, b - s }')
+awk -v s="$shown_at" -v a="$last_seen" -v b="${gone_by:-0}" 'BEGIN { exit !(a - s <= 5.3 && b - s >= 4.7) }' ||
+  fail "the hint left between ${span} s, not at 5"
+wait_line "$log" "hint closed" 5 || fail "the hint did not say it closed"
+# Escape in the next hint ends the program with status 0.
+sleep 1.5
+xdotool key a
+wait_line "$log" "hint shown" 5 2 || fail "a key brought no hint"
 wait_colour "$work/wine-hint.png" 300x34+490+343 '#000080' 0 3000 5 || fail "the hint is not dark blue"
 xdotool key Escape
 wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
@@ -68,7 +90,6 @@ sleep 1
 start_scr /s
 wait_line "$log" '^block' 20 || fail "a squatted name kept the saver from running"
 grep -q "running without the one-copy check" "$log" || fail "the squatted name went unnoticed"
-stop_scr
 stop_scr
 
 # The dialog for "/c:N" and the empty line; a test button starts the saver
@@ -89,5 +110,64 @@ for line in "/c:1234" ""; do
   fi
   stop_scr
 done
+
+# Enter presses the button that has the focus: OK, when the dialog opens.
+start_scr /c
+wait_window '^Tamaro$' 20 >/dev/null || fail "no dialog"
+wait_line "$log" "dialog shown" 5 || fail "the dialog did not say it was shown"
+sleep 0.5
+xdotool key Return
+wait_exit "$app" 10 || fail "Enter on the focused OK did not end the program"
+[ "$exit_status" = 0 ] || fail "Enter on OK ended with status $exit_status"
+stop_scr
+
+# "/c:N" from the settings page: the dialog is owned by that window and
+# modal to it; Settings… clicked again brings the open dialog to the front.
+wine "$probe" window >"$work/page" 2>/dev/null &
+started_pids+=("$!")
+wait_line "$work/page" '^[0-9]' 20 || fail "the probe opened no window"
+page=$(head -1 "$work/page" | tr -d '\r')
+start_scr "/c:$page"
+wait_line "$log" "dialog shown" 20 || fail "no dialog for /c:$page"
+owner=$(wine "$probe" owner 2>/dev/null | tr -d '\r')
+[ "$owner" = "$page 0" ] || fail "the dialog's owner and its input: '$owner', wanted '$page 0'"
+xdotool search --name '^Settings page$' windowactivate --sync 2>/dev/null || xdotool search --name '^Settings page$' windowfocus
+timeout 60 wine "$work/tamaro.scr" /c >/dev/null 2>&1
+[ $? = 0 ] || fail "a second /c should end with status 0"
+[ "$(wine "$probe" foreground 2>/dev/null | tr -d '\r')" = 1 ] || fail "a second /c did not bring the dialog to the front"
+stop_scr
+
+# With no mapping for the Japanese font the dialog falls back to a face this
+# system has: every text legible (look at wine-dialog-fallback.png).
+wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /f >/dev/null 2>&1
+stop_scr
+start_scr /c
+dialog=$(wait_window '^Tamaro$' 20) || fail "no dialog without the font mapping"
+wait_line "$log" "^font " 5 || fail "no font chosen"
+grep -q "^font ＭＳ Ｐゴシック$" "$log" && fail "the missing Japanese font was taken"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+screenshot "$work/wine-dialog-fallback.png"
+# "Tamaro 2026", right-aligned at (2520, 3960) twips: dark text pixels.
+credit=$(convert "$work/wine-dialog-fallback.png" -crop "140x17+$((X + 2520 * 96 / 1440))+$((Y + 3960 * 96 / 1440))" +repage \
+  -colorspace gray -threshold 40% -negate -format '%[fx:round(mean*w*h)]' info:)
+[ "$credit" -ge 40 ] || fail "the credit line shows no text without the font mapping ($credit)"
+stop_scr
+
+# Under a window manager the saver paces as on the bare server: no block
+# comes sooner than its time (each lasts ten seconds or more), and a key
+# brings the hint.
+openbox >/dev/null 2>&1 &
+wm=$!
+started_pids+=("$wm")
+sleep 1
+start_scr /s
+wait_line "$log" '^block' 20 || fail "the saver started no block under openbox"
+sleep 10
+[ "$(grep -c '^block' "$log")" -le 3 ] || fail "under openbox blocks came too fast: $(grep -c '^block' "$log") in 11 s"
+xdotool key a
+wait_line "$log" "hint shown" 5 || fail "under openbox a key brought no hint"
+stop_scr
+kill "$wm" 2>/dev/null
 
 finish wine "$log" "$work/scr.out"

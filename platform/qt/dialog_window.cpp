@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -108,6 +109,7 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
       button->setAutoDefault(false);
       button->setDefault(false);
       button->setFocusPolicy(Qt::StrongFocus);
+      button->installEventFilter(this);  // Enter goes to the session
     }
     w->setObjectName(Text(c.name));
     w->setFont(DialogFont(c.font, dpi));
@@ -159,6 +161,18 @@ bool DialogWindow::event(QEvent* event) {
     });
   }
   return QWidget::event(event);
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        session_->KeyOnFocus(watched->objectName().toStdString(), dialog::DialogSession::Key::Enter)) {
+      EventLog::Line(QStringLiteral("enter ") + watched->objectName());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DialogWindow::Frame() {

@@ -26,6 +26,7 @@ class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -5,13 +5,12 @@
 namespace tamaro::win32 {
 namespace {
 
-constexpr wchar_t kDialogClass[] = L"TamaroDialog";
 constexpr int kOkId = 100, kTestBase = 200, kFrameId = 300;
 
 }  // namespace
 
-DialogWindow::DialogWindow(HINSTANCE instance, std::function<void()> show_saver)
-    : instance_(instance), show_saver_(std::move(show_saver)) {
+DialogWindow::DialogWindow(HINSTANCE instance, HWND owner, std::function<void()> show_saver)
+    : instance_(instance), owner_(owner), show_saver_(std::move(show_saver)) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = Proc;
@@ -19,14 +18,14 @@ DialogWindow::DialogWindow(HINSTANCE instance, std::function<void()> show_saver)
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kDialogClass;
+  wc.lpszClassName = kClass;
   RegisterClassExW(&wc);
   face_brush_ = GetSysColorBrush(COLOR_BTNFACE);
 
   // A resizable border with a close box; no minimise or maximise button.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kDialogClass, Wide(dialog::kCaption).c_str(), style, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClass, Wide(dialog::kCaption).c_str(), style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 100, 100, owner_, nullptr, instance, this);
   dpi_ = WindowDpi(window_);
   RECT frame{0, 0, TwipsToPixels(dialog::kClientWidthTwips, dpi_), TwipsToPixels(dialog::kClientHeightTwips, dpi_)};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
@@ -67,6 +66,7 @@ DialogWindow::DialogWindow(HINSTANCE instance, std::function<void()> show_saver)
     const int id = c->kind == dialog::Kind::OkButton ? kOkId : kTestBase + c->index;
     HWND button = create(*c, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, id);
     if (!first_focus_) first_focus_ = button;
+    buttons_.emplace_back(button, c->name);
   }
   // The corner animation's surface covers the client area at its designed
   // size; the session draws there whatever size the window takes.
@@ -83,6 +83,8 @@ DialogWindow::~DialogWindow() {
 }
 
 void DialogWindow::Show() {
+  // Modal to the settings page that owns it.
+  if (owner_) EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetFocus(first_focus_);
@@ -104,11 +106,22 @@ void DialogWindow::Frame() {
 
 void DialogWindow::ShowFrameCaption(std::string_view caption) { SetWindowTextW(frame_, Wide(caption).c_str()); }
 
-void DialogWindow::HideDialog() { ShowWindow(window_, SW_HIDE); }
+void DialogWindow::HideDialog() {
+  ReleaseOwner();
+  ShowWindow(window_, SW_HIDE);
+}
+
+void DialogWindow::ReleaseOwner() {
+  if (owner_) EnableWindow(owner_, TRUE);
+  owner_ = nullptr;
+}
 
 void DialogWindow::ShowSaver() { show_saver_(); }
 
-void DialogWindow::EndProgram() { PostQuitMessage(0); }
+void DialogWindow::EndProgram() {
+  ReleaseOwner();
+  PostQuitMessage(0);
+}
 
 LRESULT CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
@@ -149,6 +162,16 @@ LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_COMMAND:
       if (HIWORD(w) != BN_CLICKED) break;
+      if (LOWORD(w) == IDOK) {
+        // Enter, with no default button: the session presses the focused one.
+        HWND focus = GetFocus();
+        for (const auto& [button, name] : buttons_) {
+          if (button != focus) continue;
+          LogEvent("enter " + std::string(name));
+          session_->KeyOnFocus(name, dialog::DialogSession::Key::Enter);
+        }
+        return 0;
+      }
       if (LOWORD(w) == kOkId) {
         LogEvent("ok");
         session_->Ok();

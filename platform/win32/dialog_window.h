@@ -15,8 +15,13 @@ namespace tamaro::win32 {
 
 class DialogWindow : private dialog::DialogFrontEnd {
  public:
-  // show_saver: shows the saver window (a test button was clicked).
-  DialogWindow(HINSTANCE instance, std::function<void()> show_saver);
+  // The window class; a second copy finds an open dialog by it.
+  static constexpr wchar_t kClass[] = L"TamaroDialog";
+
+  // owner: the settings page that asked for the dialog, or none; the
+  // dialog is owned by it and modal to it. show_saver: shows the saver
+  // window (a test button was clicked).
+  DialogWindow(HINSTANCE instance, HWND owner, std::function<void()> show_saver);
   ~DialogWindow() override;
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
@@ -26,6 +31,7 @@ class DialogWindow : private dialog::DialogFrontEnd {
   std::string TestRequest() const { return session_->test_request(); }
   // A display tick: the corner animation's next frame, if it runs.
   void Frame();
+  bool animating() const { return session_->animating() && IsWindowVisible(window_); }
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
@@ -34,12 +40,15 @@ class DialogWindow : private dialog::DialogFrontEnd {
   void HideDialog() override;
   void ShowSaver() override;
   void EndProgram() override;
+  void ReleaseOwner();
 
   HINSTANCE instance_;
+  HWND owner_ = nullptr;
   std::function<void()> show_saver_;
   HWND window_ = nullptr;
   HWND frame_ = nullptr;
   HWND first_focus_ = nullptr;
+  std::vector<std::pair<HWND, std::string_view>> buttons_;  // and their names in the control table
   int dpi_ = 96;
   std::vector<HFONT> fonts_;
   HBRUSH face_brush_ = nullptr;

@@ -31,19 +31,28 @@ std::string CommandLineText() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace tamaro;
-  const StartAction action = Dispatch(CommandLineText());
+  const std::string line = CommandLineText();
+  const StartAction action = Dispatch(line);
   // A preview request ends with no window; a line that matches nothing ends
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
   if (action == StartAction::Unknown) return 2;
 
   // A second copy in this session ends at once. The lines above that show
-  // no window are decided first.
-  // The name lives in this session's own namespace. An object of another
-  // kind squatting it makes the creation fail: that is no copy of ours, and
-  // the saver runs without the check rather than not at all.
+  // no window are decided first. The name lives in this session's own
+  // namespace. An object of another kind squatting it makes the creation
+  // fail: that is no copy of ours, and the saver runs without the check
+  // rather than not at all.
   HANDLE instance_mutex = CreateMutexW(nullptr, FALSE, L"Local\\Tamaro.ScreenSaver");
-  if (instance_mutex && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  if (instance_mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    // Settings… clicked again while our dialog is open: the click is not
+    // lost, the open dialog comes to the front.
+    if (action == StartAction::ShowConfig) {
+      HWND open = FindWindowW(win32::DialogWindow::kClass, nullptr);
+      if (open && IsWindowVisible(open)) SetForegroundWindow(open);
+    }
+    return 0;
+  }
   if (!instance_mutex) win32::LogEvent("running without the one-copy check");
 
   INITCOMMONCONTROLSEX controls{};
@@ -57,33 +66,59 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (action == StartAction::RunSaver) {
     saver.Show();
   } else {
+    // The settings page that asks for the dialog ("/c:N") owns it; a number
+    // that names no window leaves it unowned.
+    HWND owner = nullptr;
+    if (const auto window = SettingsWindow(line)) {
+      owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*window));
+      if (!IsWindow(owner)) owner = nullptr;
+    }
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
-    dialog = std::make_unique<win32::DialogWindow>(instance, [&saver] { saver.Show(); });
+    dialog = std::make_unique<win32::DialogWindow>(instance, owner, [&saver] { saver.Show(); });
     saver.test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->Show();
   }
 
-  // The message loop, paced at 60 frames a second on a waitable timer: it
-  // sleeps between frames and wakes for input at once.
+  // The message loop. While something animates it wakes 60 times a second
+  // on a waitable timer (a thread timer where none can be made), and at
+  // once for input; while nothing does, it sleeps on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  if (!timer) win32::LogEvent("no waitable timer: frames on a thread timer");
   LARGE_INTEGER due;
   due.QuadPart = -10'000'000LL / pacing::kFramesPerSecond;  // 100 ns units, relative
-  SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+  UINT_PTR thread_timer = 0;
+  bool armed = false;
+  auto frame = [&] {
+    saver.Frame();
+    if (dialog) dialog->Frame();
+  };
   for (;;) {
-    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const bool animating = saver.animating() || (dialog && dialog->animating());
+    if (animating && timer && !armed) armed = SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != FALSE;
+    if (animating && !timer && !thread_timer) thread_timer = SetTimer(nullptr, 0, 1000 / pacing::kFramesPerSecond, nullptr);
+    if (!animating && thread_timer) {
+      KillTimer(nullptr, thread_timer);
+      thread_timer = 0;
+    }
+    const DWORD waiting = animating && armed ? 1 : 0;
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(waiting, waiting ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      if (msg.message == WM_TIMER && msg.hwnd == nullptr && thread_timer && msg.wParam == thread_timer) {
+        frame();
+        continue;
+      }
       if (dialog && IsWindowVisible(dialog->window()) && IsDialogMessageW(dialog->window(), &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (woke == WAIT_OBJECT_0) {
-      saver.Frame();
-      if (dialog) dialog->Frame();
-      SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+    if (waiting && woke == WAIT_OBJECT_0) {
+      armed = false;
+      frame();
     }
   }
 }

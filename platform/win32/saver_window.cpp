@@ -33,10 +33,14 @@ SaverWindow::SaverWindow(HINSTANCE instance) : instance_(instance) {
   hint.lpszClassName = kHintClass;
   RegisterClassExW(&hint);
 
-  // A topmost popup over the whole primary screen, in device pixels.
+  // A topmost popup over the whole primary screen, in device pixels. It
+  // stays off the task bar by having an owner that is never shown, not by
+  // being a tool window: a window manager gives no keyboard focus to those
+  // under Wine, and keys would then reach no window.
   const int w = std::max(1, GetSystemMetrics(SM_CXSCREEN)), h = std::max(1, GetSystemMetrics(SM_CYSCREEN));
-  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSaverClass, Wide(form1::kCaption).c_str(), WS_POPUP, 0, 0, w, h, nullptr,
-                            nullptr, instance, this);
+  owner_ = CreateWindowExW(0, kSaverClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+  window_ = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, Wide(form1::kCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
+                            0, w, h, owner_, nullptr, instance, this);
   dpi_ = WindowDpi(window_);
   surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_);
   surface_->SetTextHook(MakeGdiTextHook());
@@ -170,25 +174,26 @@ void SaverWindow::ShowCursor(bool visible) {
 void SaverWindow::ShowHint() {
   LogEvent("hint shown");
   const Rect r = session_->hint_rect();
-  hint_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHintClass, Wide(hint::kCaption).c_str(), WS_POPUP,
-                          r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, window_, nullptr, instance_, this);
+  // The hint stands inside the saver window, which covers its monitor: it
+  // shows and leaves at once, with no window manager to wait for.
+  hint_ = CreateWindowExW(0, kHintClass, Wide(hint::kCaption).c_str(), WS_CHILD, r.x0, r.y0, r.x1 - r.x0,
+                          r.y1 - r.y0, window_, nullptr, instance_, this);
   // The timer runs from the moment the window is made.
   SetTimer(hint_, kHintTimer, hint::kTimerMilliseconds, nullptr);
   // Modal by the session's rules: the saver window goes on forwarding its
   // input, which counts nothing while the hint is up but lets a mouse move
-  // show the cursor again, as the system would.
+  // show the cursor again, as the system would. Keys go to the hint.
   ShowWindow(hint_, SW_SHOW);
-  SetForegroundWindow(hint_);
   SetFocus(hint_);
 }
 
 void SaverWindow::CloseHint() {
+  LogEvent("hint closed");
   if (hint_) {
     KillTimer(hint_, kHintTimer);
     DestroyWindow(hint_);
     hint_ = nullptr;
   }
-  LogEvent("hint closed");
   SetForegroundWindow(window_);
   SetFocus(window_);
   InvalidateRect(window_, nullptr, FALSE);

@@ -23,6 +23,7 @@ class SaverWindow : private SaverFrontEnd {
   void Show();
   // A display tick: the frames due, then the changed area repainted.
   void Frame();
+  bool animating() const { return IsWindowVisible(window_) && !session_->hint_up(); }
   // The test request a front-end shows the saver with (the dialog's frame).
   std::function<std::string()> test_request;
 
@@ -41,6 +42,7 @@ class SaverWindow : private SaverFrontEnd {
   std::uint64_t RandomSeed() override;
 
   HINSTANCE instance_;
+  HWND owner_ = nullptr;  // never shown
   HWND window_ = nullptr;
   HWND hint_ = nullptr;
   int dpi_ = 96;

@@ -27,16 +27,66 @@ std::string Utf8(std::wstring_view wide) {
 
 int TwipsToPixels(double twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
 
+namespace {
+
+struct UiFont {
+  std::wstring face;
+  BYTE charset;
+};
+
+// The face the saver's windows write in: the designed family where this
+// system has it, else its English name, else a Japanese UI face that ships
+// with Windows, else the default GUI font, so that no text comes out as
+// boxes. Chosen once, by the font enumeration.
+const UiFont& ChosenFont() {
+  static const UiFont chosen = [] {
+    HDC dc = GetDC(nullptr);
+    auto have = [dc](const std::wstring& name) {
+      LOGFONTW want{};
+      want.lfCharSet = DEFAULT_CHARSET;
+      name.copy(want.lfFaceName, LF_FACESIZE - 1);
+      bool found = false;
+      EnumFontFamiliesExW(
+          dc, &want,
+          [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found_flag) -> int {
+            *reinterpret_cast<bool*>(found_flag) = true;
+            return 0;
+          },
+          reinterpret_cast<LPARAM>(&found), 0);
+      return found;
+    };
+    UiFont font{L"", SHIFTJIS_CHARSET};
+    for (const std::wstring& name : {Wide(form1::kFontFamily), std::wstring(L"MS PGothic"),
+                                     std::wstring(L"Yu Gothic UI"), std::wstring(L"Meiryo UI")}) {
+      if (have(name)) {
+        font.face = name;
+        break;
+      }
+    }
+    if (font.face.empty()) {
+      LOGFONTW gui{};
+      GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+      font = UiFont{gui.lfFaceName, DEFAULT_CHARSET};
+    }
+    ReleaseDC(nullptr, dc);
+    LogEvent("font " + Utf8(font.face));
+    return font;
+  }();
+  return chosen;
+}
+
+}  // namespace
+
 HFONT MakeFont(double points, bool bold, bool italic, int dpi) {
+  const UiFont& chosen = ChosenFont();
   LOGFONTW font{};
   font.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72.0));
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfItalic = italic ? TRUE : FALSE;
-  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfCharSet = chosen.charset;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  const std::wstring face = Wide(form1::kFontFamily);
-  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  chosen.face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
 

@@ -35,8 +35,9 @@ constexpr Colour FromColorRef(COLORREF c) {
 // 1440 twips to the inch.
 int TwipsToPixels(double twips, int dpi);
 
-// A GDI font in the saver's font family (the Japanese character set) at the
-// given size in points, for a display of dpi; the caller deletes it.
+// A GDI font in the saver's font family (the Japanese character set), or
+// the nearest face this system has, at the given size in points, for a
+// display of dpi; the caller deletes it.
 HFONT MakeFont(double points, bool bold, bool italic, int dpi);
 
 // The DPI of a window's display (per-monitor where the system knows it).
