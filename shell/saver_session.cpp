@@ -4,27 +4,109 @@
 
 namespace tamaro {
 
-SaverSession::SaverSession(Surface& surface, SaverFrontEnd& front_end)
-    : surface_(surface), front_end_(front_end), rt_(surface, *this), engine_(rt_, ws_) {
-  ws_.MoveLimit = hint::kMoveLimit;
-  surface_.back_colour = form1::kBackColour;
-  surface_.fore_colour = form1::kForeColour;
+// One window's run: its WorkState, its run time and generator on its
+// surface, its engine and its pacing clock. Its calls on the host go to the
+// session (the cursor is one for every window) or the front-end.
+class SaverSession::WindowRun : public Host {
+ public:
+  WindowRun(SaverSession& session, WindowId id, Surface& surface)
+      : session_(session), id_(id), surface_(&surface) {
+    ws.MoveLimit = hint::kMoveLimit;
+    Attach(surface);
+  }
+
+  void Attach(Surface& surface) {
+    engine_.reset();
+    // The pen settings belong to the window and outlive a run.
+    surface.SetDrawWidth(surface_->draw_width());
+    surface.SetDrawMode(surface_->draw_mode());
+    surface_ = &surface;
+    surface_->back_colour = form1::kBackColour;
+    surface_->fore_colour = form1::kForeColour;
+    rt_ = std::make_unique<RunTime>(surface, *this);
+    rt_->on_block_start = [this](int block) {
+      if (session_.on_block_start) session_.on_block_start(id_, block);
+    };
+    engine_ = std::make_unique<Engine>(*rt_, ws);
+  }
+  void Start() {
+    engine_->Start();
+    clock_.Restart(session_.front_end_.Now());
+  }
+  bool running() const { return engine_->running(); }
+  std::int64_t Tick() {
+    if (!engine_->running()) return 0;
+    const std::int64_t due = clock_.FramesDue(session_.front_end_.Now());
+    for (std::int64_t i = 0; i < due; ++i) engine_->Resume(pacing::kFrameBudget);
+    return due;
+  }
+  Surface& surface() { return *surface_; }
+  RunTime& run_time() { return *rt_; }
+
+  WorkState ws;
+
+ private:
+  CursorHandle SetCursor(CursorHandle cursor) override { return session_.SetCursor(cursor); }
+  void HideLabels() override { session_.front_end_.HideLabels(id_); }
+  std::string TestRequest() override { return session_.front_end_.TestRequest(); }
+  double Now() override { return session_.front_end_.Now(); }
+  // Each window's generator is seeded apart from the others', even where
+  // the clock has not moved between two windows' seeds.
+  std::uint64_t RandomSeed() override {
+    return session_.front_end_.RandomSeed() ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(id_ + 1));
+  }
+
+  SaverSession& session_;
+  WindowId id_;
+  Surface* surface_;
+  std::unique_ptr<RunTime> rt_;
+  std::unique_ptr<Engine> engine_;
+  PacingClock clock_;
+};
+
+SaverSession::SaverSession(SaverFrontEnd& front_end) : front_end_(front_end) {}
+
+SaverSession::~SaverSession() = default;
+
+WindowId SaverSession::AddWindow(Surface& surface) {
+  const WindowId id = next_id_++;
+  auto& run = runs_[id] = std::make_unique<WindowRun>(*this, id, surface);
+  if (shown_ && !hint_up_) run->Start();
+  return id;
 }
 
-void SaverSession::Start() {
-  engine_.Start();
-  clock_.Restart(front_end_.Now());
+void SaverSession::RemoveWindow(WindowId window) {
+  if (!runs_.erase(window)) return;
+  if (hint_up_ && hint_window_ == window) {
+    front_end_.CloseHint();
+    if (runs_.empty()) {
+      hint_up_ = false;
+      hint_window_ = -1;
+    } else {
+      OpenHint(runs_.begin()->first);
+    }
+  }
+}
+
+void SaverSession::ReplaceSurface(WindowId window, Surface& surface) {
+  auto it = runs_.find(window);
+  if (it == runs_.end()) return;
+  it->second->Attach(surface);
+  if (shown_ && !hint_up_) it->second->Start();
 }
 
 void SaverSession::Activated() {
-  if (!engine_.running() && !hint_up_) Start();
+  if (hint_up_) return;
+  shown_ = true;
+  for (auto& [id, run] : runs_)
+    if (!run->running()) run->Start();
 }
 
 std::int64_t SaverSession::Tick() {
-  if (hint_up_ || !engine_.running()) return 0;
-  const std::int64_t due = clock_.FramesDue(front_end_.Now());
-  for (std::int64_t i = 0; i < due; ++i) engine_.Resume(pacing::kFrameBudget);
-  return due;
+  if (hint_up_) return 0;
+  std::int64_t frames = 0;
+  for (auto& [id, run] : runs_) frames += run->Tick();
+  return frames;
 }
 
 CursorHandle SaverSession::SetCursor(CursorHandle cursor) {
@@ -34,17 +116,18 @@ CursorHandle SaverSession::SetCursor(CursorHandle cursor) {
   return previous;
 }
 
-void SaverSession::KeyDown() {
-  if (hint_up_) return;  // the hint is modal
-  SetCursor(ws_.SavedCursor);
-  OpenHint();
+void SaverSession::KeyDown(WindowId window) {
+  auto it = runs_.find(window);
+  if (hint_up_ || it == runs_.end()) return;  // the hint is modal
+  SetCursor(it->second->ws.SavedCursor);
+  OpenHint(window);
 }
 
-void SaverSession::MouseMove() {
+void SaverSession::MouseMove(WindowId window) {
   // A mouse move makes the system set its cursor again.
   if (cursor_ == kNoCursor) SetCursor(kArrow);
-  if (hint_up_) return;  // the hint is modal: the saver window counts nothing
-  if (CountMouseMove(ws_.MoveCount, ws_.MoveLimit)) OpenHint();
+  if (hint_up_ || !runs_.count(window)) return;  // the hint is modal: nothing counts
+  if (CountMouseMove(move_count_, hint::kMoveLimit)) OpenHint(window);
 }
 
 void SaverSession::HintKeyPress(char32_t character) {
@@ -61,26 +144,38 @@ void SaverSession::HintTimer() {
 }
 
 void SaverSession::Unload() {
-  if (ws_.SavedCursor != kNoCursor) SetCursor(ws_.SavedCursor);
+  // Form_Unload: the cursor the last ring found comes back.
+  for (auto& [id, run] : runs_)
+    if (run->ws.SavedCursor != kNoCursor) SetCursor(run->ws.SavedCursor);
 }
 
 Rect SaverSession::hint_rect() const {
-  return HintRect(surface_.width(), surface_.height(), surface_.width() / static_cast<double>(surface_.Width()));
+  auto it = runs_.find(hint_window_);
+  if (it == runs_.end()) return Rect{};
+  const Surface& s = it->second->surface();
+  return HintRect(s.width(), s.height(), s.width() / static_cast<double>(s.Width()));
 }
 
-void SaverSession::OpenHint() {
+WorkState& SaverSession::state(WindowId window) { return runs_.at(window)->ws; }
+
+RunTime& SaverSession::run_time(WindowId window) { return runs_.at(window)->run_time(); }
+
+void SaverSession::OpenHint(WindowId on) {
   hint_up_ = true;
-  front_end_.ShowHint();
+  hint_window_ = on;
+  front_end_.ShowHint(on);
 }
 
 void SaverSession::CloseHintAndRestart() {
   front_end_.CloseHint();
-  hint_up_ = false;
   // The saver window keeps no copy of its picture: where the hint stood it
   // shows its back colour until the next clear.
-  surface_.ClearRect(hint_rect());
-  ws_.MoveCount = 0;
-  Start();  // the saver window is active again: the sequencer starts afresh
+  if (auto it = runs_.find(hint_window_); it != runs_.end()) it->second->surface().ClearRect(hint_rect());
+  hint_up_ = false;
+  hint_window_ = -1;
+  move_count_ = 0;
+  // The saver windows are active again: every run starts afresh.
+  for (auto& [id, run] : runs_) run->Start();
 }
 
 }  // namespace tamaro

@@ -1,9 +1,13 @@
-// The saver window's behaviour, shared by every front-end: it drives the
-// engine on the pacing clock, keeps the cursor, counts input and runs the
-// exit hint. A front-end opens the windows and forwards their events.
+// The saver's behaviour, shared by every front-end: one saver window per
+// monitor, each with its own run of the engine on the pacing clock, and one
+// set of input rules over all of them: the cursor, the mouse-move count and
+// the exit hint. A front-end opens the windows and forwards their events.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/runtime.h"
@@ -15,79 +19,100 @@
 
 namespace tamaro {
 
+// A saver window, as the session knows it.
+using WindowId = int;
+
 // What a front-end does for the session.
 class SaverFrontEnd {
  public:
   virtual ~SaverFrontEnd() = default;
   virtual void ShowCursor(bool visible) = 0;
-  // Shows the hint window over the saver window, modal, its timer started
-  // from 0 (each showing is a fresh hint window).
-  virtual void ShowHint() = 0;
+  // Shows the hint window centred on saver window `on` (its monitor),
+  // modal, its timer started from 0 (each showing is a fresh hint window).
+  virtual void ShowHint(WindowId on) = 0;
   virtual void CloseHint() = 0;
   // End: the program ends at once with status 0; nothing else runs.
   virtual void EndProgram() = 0;
-  virtual void HideLabels() {}
+  virtual void HideLabels(WindowId) {}
   // The test request: the caption of the dialog's frame.
   virtual std::string TestRequest() { return std::string(kNoTestRequest); }
   virtual double Now() = 0;  // seconds, monotonic
+  // A seed for a run's Randomize, taken from the clock.
   virtual std::uint64_t RandomSeed() = 0;
 };
 
-class SaverSession : private Host {
+class SaverSession {
  public:
   // The cursor the system shows, and sets again on every mouse move.
   static constexpr CursorHandle kArrow = 1;
 
-  SaverSession(Surface& surface, SaverFrontEnd& front_end);
+  explicit SaverSession(SaverFrontEnd& front_end);
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;
+  ~SaverSession();
 
-  // The saver window's activation: it was shown. The sequencer starts; a
-  // second report while it runs is idle. Coming back from another
-  // application is no activation, and the run goes on. (Closing the hint
-  // is the other activation; the session restarts the run itself then.)
+  // A saver window on a monitor, drawing on `surface`: it gets a run of its
+  // own (its own WorkState, generator, picture and pace), which starts with
+  // the others when the saver is shown, or at once if it already is.
+  WindowId AddWindow(Surface& surface);
+  // Its monitor is gone: the window and its run go with it. A hint that
+  // stood there comes up again on another window.
+  void RemoveWindow(WindowId window);
+  // Its monitor changed size or DPI: the window draws on a new surface of
+  // the new size, and its run starts afresh there.
+  void ReplaceSurface(WindowId window, Surface& surface);
+  // Block notices for the front-end's event log.
+  std::function<void(WindowId, int block)> on_block_start;
+
+  // The saver's activation: it was shown. Every window's run starts; a
+  // second report while they run is idle. Coming back from another
+  // application is no activation, and the runs go on. (Closing the hint is
+  // the other activation; the session restarts the runs itself then.)
   void Activated();
 
-  // A display tick: the frames due on the pacing clock, unless the hint is
-  // up (the picture then stands still). Returns the number of frames run.
+  // A display tick: on every window the frames due on its pacing clock,
+  // unless the hint is up (then every picture stands still). Returns the
+  // number of frames run.
   std::int64_t Tick();
 
-  // The saver window's input. A mouse move anywhere shows the cursor again,
-  // as the system sets it on every move, also while the hint is up.
-  void KeyDown();
-  void MouseMove();
+  // A saver window's input. Moves on any window add to one count; a key on
+  // any window brings the hint there. A mouse move anywhere shows the
+  // cursor again, as the system sets it on every move, also under the hint.
+  void KeyDown(WindowId window);
+  void MouseMove(WindowId window);
   // The hint window's input: the character a key produced (0 for none),
   // and its timer.
   void HintKeyPress(char32_t character);
   void HintTimer();
-  // The saver window closes.
+  // The saver windows close.
   void Unload();
 
   bool hint_up() const { return hint_up_; }
-  bool cursor_visible() const { return cursor_ != kNoCursor; }
-  WorkState& state() { return ws_; }
-  RunTime& run_time() { return rt_; }
+  WindowId hint_window() const { return hint_window_; }
+  // The hint's place in device pixels of its window.
   Rect hint_rect() const;
+  bool cursor_visible() const { return cursor_ != kNoCursor; }
+  float move_count() const { return move_count_; }
+  std::size_t window_count() const { return runs_.size(); }
+  bool has_window(WindowId window) const { return runs_.count(window) != 0; }
+  WorkState& state(WindowId window);
+  RunTime& run_time(WindowId window);
 
  private:
-  CursorHandle SetCursor(CursorHandle cursor) override;
-  void HideLabels() override { front_end_.HideLabels(); }
-  std::string TestRequest() override { return front_end_.TestRequest(); }
-  double Now() override { return front_end_.Now(); }
-  std::uint64_t RandomSeed() override { return front_end_.RandomSeed(); }
+  class WindowRun;
 
-  void Start();
-  void OpenHint();
+  CursorHandle SetCursor(CursorHandle cursor);
+  void OpenHint(WindowId on);
   void CloseHintAndRestart();
 
-  Surface& surface_;
   SaverFrontEnd& front_end_;
-  WorkState ws_;
-  RunTime rt_;
-  Engine engine_;
-  PacingClock clock_;
+  std::map<WindowId, std::unique_ptr<WindowRun>> runs_;
+  WindowId next_id_ = 0;
   CursorHandle cursor_ = kArrow;
+  float move_count_ = 0;  // every window's mouse moves since the hint last closed
+  bool shown_ = false;
   bool hint_up_ = false;
+  WindowId hint_window_ = -1;
 };
 
 }  // namespace tamaro

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,10 @@ TEST(PacingClock, SixtyFramesASecondAndNoRaceAfterAStall) {
 // A front-end that records what the session asks of it.
 struct FakeFrontEnd : SaverFrontEnd {
   void ShowCursor(bool visible) override { calls.push_back(visible ? "show cursor" : "hide cursor"); }
-  void ShowHint() override { calls.push_back("show hint"); }
+  void ShowHint(WindowId on) override {
+    calls.push_back("show hint");
+    hint_on = on;
+  }
   void CloseHint() override { calls.push_back("close hint"); }
   void EndProgram() override { calls.push_back("end"); }
   std::string TestRequest() override { return request; }
@@ -76,11 +80,13 @@ struct FakeFrontEnd : SaverFrontEnd {
   std::vector<std::string> calls;
   std::string request = "T9";
   double now = 0;
+  WindowId hint_on = -1;
 };
 
 struct SessionRig {
-  SessionRig() : surface(640, 360, ScaleUnit::Points, 72.0), session(surface, front_end) {
-    session.run_time().on_block_start = [this](int b) { started.push_back(b); };
+  SessionRig() : surface(640, 360, ScaleUnit::Points, 72.0), session(front_end) {
+    window = session.AddWindow(surface);
+    session.on_block_start = [this](WindowId, int b) { started.push_back(b); };
     session.Activated();
   }
   // Displays `seconds` at 60 frames a second.
@@ -96,24 +102,25 @@ struct SessionRig {
   FakeFrontEnd front_end;
   Surface surface;
   SaverSession session;
+  WindowId window = -1;
   std::vector<int> started;
 };
 
 TEST(SaverSession, TheEleventhMouseMoveBringsTheHintAndTheCountStartsAgain) {
   SessionRig rig;
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 10; ++i) rig.session.MouseMove();
+    for (int i = 0; i < 10; ++i) rig.session.MouseMove(rig.window);
     EXPECT_FALSE(rig.session.hint_up()) << round;
-    rig.session.MouseMove();
+    rig.session.MouseMove(rig.window);
     ASSERT_TRUE(rig.session.hint_up()) << round;
-    rig.session.MouseMove();  // the hint is modal: the saver window sees nothing
-    EXPECT_EQ(rig.session.state().MoveCount, 11);
+    rig.session.MouseMove(rig.window);  // the hint is modal: the saver window sees nothing
+    EXPECT_EQ(rig.session.move_count(), 11);
     rig.session.HintTimer();
     EXPECT_FALSE(rig.session.hint_up());
-    EXPECT_EQ(rig.session.state().MoveCount, 0);
+    EXPECT_EQ(rig.session.move_count(), 0);
   }
   // A key brings it whatever the count.
-  rig.session.KeyDown();
+  rig.session.KeyDown(rig.window);
   EXPECT_TRUE(rig.session.hint_up());
 }
 
@@ -125,7 +132,7 @@ TEST(SaverSession, HintKeys) {
   };
   for (const Case& c : {Case{0, true, false}, Case{U'\r', false, false}, Case{U'x', false, false}, Case{27, true, true}}) {
     SessionRig rig;
-    rig.session.KeyDown();
+    rig.session.KeyDown(rig.window);
     rig.session.HintKeyPress(c.character);
     EXPECT_EQ(rig.session.hint_up(), c.still_up) << int(c.character);
     EXPECT_EQ(rig.Called("end"), c.ended) << int(c.character);
@@ -139,10 +146,11 @@ TEST(SaverSession, HintFreezesThenRestartsWithTheWait) {
   SessionRig rig;
   rig.Run(3.0);
   ASSERT_EQ(rig.started, std::vector<int>{9});
-  const Rect hint = rig.session.hint_rect();
   rig.surface.FilledBox(0, 0, 640, 360, RGB(255, 255, 255));
   rig.surface.TakeChanged();
-  rig.session.KeyDown();
+  rig.session.KeyDown(rig.window);
+  const Rect hint = rig.session.hint_rect();
+  ASSERT_FALSE(hint.empty());
   const std::uint64_t written = rig.surface.pixels_written();
   rig.Run(10.0);
   EXPECT_EQ(rig.surface.pixels_written(), written);
@@ -163,20 +171,20 @@ TEST(SaverSession, CursorHiddenByRingsShownByMoves) {
   SessionRig rig;
   rig.Run(2.0);
   EXPECT_FALSE(rig.session.cursor_visible());
-  rig.session.MouseMove();
+  rig.session.MouseMove(rig.window);
   EXPECT_TRUE(rig.session.cursor_visible());
   rig.Run(0.1);
   EXPECT_FALSE(rig.session.cursor_visible());
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"hide cursor", "show cursor", "hide cursor"}));
-  rig.session.KeyDown();  // SavedCursor is none after two rings in a row
+  rig.session.KeyDown(rig.window);  // SavedCursor is none after two rings in a row
   EXPECT_FALSE(rig.session.cursor_visible());
   ASSERT_TRUE(rig.session.hint_up());
   // Under the hint a mouse move shows the cursor, as the system sets it on
   // every move; it counts nothing.
-  const float count = rig.session.state().MoveCount;
-  rig.session.MouseMove();
+  const float count = rig.session.move_count();
+  rig.session.MouseMove(rig.window);
   EXPECT_TRUE(rig.session.cursor_visible());
-  EXPECT_EQ(rig.session.state().MoveCount, count);
+  EXPECT_EQ(rig.session.move_count(), count);
 }
 
 // The activation is raised when the window is shown and when the hint over
@@ -193,11 +201,113 @@ TEST(SaverSession, OnlyShowingAndTheHintClosingStartARun) {
   }
   EXPECT_EQ(rig.started.size(), 1u);
   EXPECT_GT(rig.surface.pixels_written(), before) << "the run goes on";
-  rig.session.KeyDown();
+  rig.session.KeyDown(rig.window);
   rig.session.Activated();  // reported while the hint is up: still nothing
   rig.session.HintKeyPress(U'x');
   rig.Run(1.2);
   EXPECT_EQ(rig.started.size(), 2u);
+}
+
+// Two monitors: a 640x360 and a 320x180 window, each with its own run.
+struct TwoWindows {
+  TwoWindows() : a_surface(640, 360, ScaleUnit::Points, 72.0), b_surface(320, 180, ScaleUnit::Points, 72.0),
+                 session(front_end) {
+    front_end.request = std::string(kNoTestRequest);
+    a = session.AddWindow(a_surface);
+    b = session.AddWindow(b_surface);
+    session.on_block_start = [this](WindowId w, int block) { started[w].push_back(block); };
+    session.Activated();
+  }
+  void Run(double seconds) {
+    for (int i = 0; i < int(seconds * 60); ++i) {
+      front_end.now += 1.0 / 60;
+      session.Tick();
+    }
+  }
+  FakeFrontEnd front_end;
+  Surface a_surface, b_surface;
+  SaverSession session;
+  WindowId a = -1, b = -1;
+  std::map<WindowId, std::vector<int>> started;
+};
+
+// Input is one: moves on both windows add up to the eleventh, and the hint
+// comes up on the window where it was brought.
+TEST(SaverSessionMonitors, InputIsOneAndTheHintComesWhereItWasBrought) {
+  TwoWindows rig;
+  rig.Run(1.5);
+  for (int i = 0; i < 5; ++i) rig.session.MouseMove(rig.a);
+  for (int i = 0; i < 5; ++i) rig.session.MouseMove(rig.b);
+  EXPECT_FALSE(rig.session.hint_up());
+  rig.session.MouseMove(rig.b);
+  ASSERT_TRUE(rig.session.hint_up());
+  EXPECT_EQ(rig.front_end.hint_on, rig.b);
+  EXPECT_EQ(rig.session.hint_rect(), HintRect(320, 180, 1.0 / 20)) << "centred on its own monitor";
+  rig.session.HintTimer();
+  rig.session.KeyDown(rig.b);
+  EXPECT_EQ(rig.session.hint_window(), rig.b);
+  rig.session.KeyDown(rig.a);  // the hint is modal
+  EXPECT_EQ(rig.front_end.hint_on, rig.b);
+}
+
+// While the hint is up every picture stands still; when it closes every
+// window starts a fresh run after the one-second wait. Each window draws
+// its own picture from its own generator.
+TEST(SaverSessionMonitors, AllStandStillUnderTheHintAndAllRestart) {
+  TwoWindows rig;
+  rig.Run(3.0);
+  ASSERT_EQ(rig.started[rig.a].size(), 1u);
+  ASSERT_EQ(rig.started[rig.b].size(), 1u);
+  rig.session.KeyDown(rig.a);
+  const std::uint64_t a_written = rig.a_surface.pixels_written(), b_written = rig.b_surface.pixels_written();
+  rig.Run(5.0);
+  EXPECT_EQ(rig.a_surface.pixels_written(), a_written);
+  EXPECT_EQ(rig.b_surface.pixels_written(), b_written);
+  rig.session.HintKeyPress(U' ');
+  rig.Run(1.2);
+  EXPECT_EQ(rig.started[rig.a].size(), 2u);
+  EXPECT_EQ(rig.started[rig.b].size(), 2u);
+
+  // Same size, same moment, different pictures: the seeds are apart.
+  Surface c(640, 360, ScaleUnit::Points, 72.0);
+  const WindowId third = rig.session.AddWindow(c);  // the saver is shown: its run starts at once
+  rig.Run(4.0);
+  EXPECT_EQ(rig.started[third].size(), 1u);
+  EXPECT_NE(rig.session.state(rig.a).Mode * 1000 + rig.session.state(rig.a).PosX,
+            rig.session.state(third).Mode * 1000 + rig.session.state(third).PosX);
+}
+
+// A monitor unplugged while the hint stands on it: the hint comes up on the
+// other; the runs stay still until it closes.
+TEST(SaverSessionMonitors, WindowRemovedUnderTheHint) {
+  TwoWindows rig;
+  rig.Run(1.5);
+  rig.session.KeyDown(rig.b);
+  rig.front_end.calls.clear();
+  rig.session.RemoveWindow(rig.b);
+  EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close hint", "show hint"}));
+  EXPECT_TRUE(rig.session.hint_up());
+  EXPECT_EQ(rig.session.hint_window(), rig.a);
+  EXPECT_EQ(rig.session.window_count(), 1u);
+  rig.session.HintTimer();
+  rig.Run(1.2);
+  EXPECT_EQ(rig.started[rig.a].size(), 2u);
+  rig.session.RemoveWindow(rig.a);
+  EXPECT_EQ(rig.session.Tick(), 0);
+}
+
+// A monitor that changes size gets a fresh run at its new size; the other
+// goes on.
+TEST(SaverSessionMonitors, ResizedMonitorStartsAfresh) {
+  TwoWindows rig;
+  rig.Run(2.0);
+  Surface bigger(800, 600, ScaleUnit::Points, 72.0);
+  rig.session.ReplaceSurface(rig.b, bigger);
+  EXPECT_EQ(rig.session.run_time(rig.b).ScaleWidth(), 800.0f);
+  rig.Run(1.2);
+  EXPECT_EQ(rig.started[rig.b].size(), 2u);
+  EXPECT_EQ(rig.started[rig.a].size(), 1u);
+  EXPECT_GT(bigger.pixels_written(), 0u);
 }
 
 }  // namespace

@@ -170,4 +170,29 @@ wait_line "$log" "hint shown" 5 || fail "under openbox a key brought no hint"
 stop_scr
 kill "$wm" 2>/dev/null
 
+# Two monitors: a nested X server with two Xinerama heads, 1280x720 and
+# 1024x600 side by side (Wine takes its monitors from Xinerama when told not
+# to use RandR). Both are covered and drawing, and mouse moves on the second
+# bring the hint to its middle.
+Xephyr -displayfd 5 +xinerama -screen 1280x720 -screen 1024x600 -nolisten tcp 5>"$work/nested" >/dev/null 2>&1 &
+started_pids+=("$!")
+for i in $(seq 1 100); do [ -s "$work/nested" ] && break; sleep 0.05; done
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1
+stop_scr
+x_display=$DISPLAY
+export DISPLAY=":$(tr -d '[:space:]' <"$work/nested")"
+start_scr /s
+wait_line "$log" '^monitors 2' 20 || fail "Wine's two monitors were not both seen"
+wait_line "$log" '^block' 20 2 || fail "not every monitor started a block"
+sleep 1
+screenshot "$work/wine-monitors.png"
+for head in 400x200+0+0 400x200+1300+0; do
+  [ "$(lit_share "$work/wine-monitors.png" "$head")" != 0 ] || fail "no drawing on the monitor at $head"
+done
+for i in $(seq 1 11); do xdotool mousemove $((1500 + 5 * i)) 300; sleep 0.05; done
+wait_line "$log" "hint shown" 5 || fail "moves on the second monitor brought no hint"
+wait_colour "$work/wine-hint-2.png" 280x30+1652+285 '#000080' 0 3000 5 || fail "the hint is not in the middle of the second monitor"
+stop_scr
+export DISPLAY=$x_display
+
 finish wine "$log" "$work/scr.out"

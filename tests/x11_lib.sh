@@ -20,10 +20,13 @@ fail() {
   failed=1
 }
 
-start_x() {  # width height
+start_x() {  # width height [screens=1]
   # Xvfb picks a free display itself and writes its number once it is ready,
-  # so tests that run side by side never share one.
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # so tests that run side by side never share one. Each further screen is a
+  # monitor of the same size.
+  local screens=() s
+  for ((s = 0; s < ${3:-1}; s++)); do screens+=(-screen "$s" "${1}x${2}x24"); done
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pid=$!
   local i
   for i in $(seq 1 200); do

@@ -104,16 +104,17 @@ int main(int argc, char** argv) {
   tamaro::qt::EventLog::OpenFromEnvironment();
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
-  tamaro::qt::SaverWindow saver(screen->geometry(), dpi, dpr);
+  // A saver window on every monitor, following the screens as they change.
+  tamaro::qt::SaverScreens saver;
   std::unique_ptr<tamaro::qt::DialogWindow> dialog;
 
   if (action == tamaro::StartAction::RunSaver) {
-    saver.showFullScreen();
+    saver.Show();
   } else {
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
     // The cursor is the system's: nothing has hidden it yet.
-    dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver] { saver.showFullScreen(); });
+    dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver] { saver.Show(); });
     saver.test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();
   }

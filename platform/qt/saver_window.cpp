@@ -1,6 +1,8 @@
 #include "platform/qt/saver_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -23,7 +25,7 @@ QColor ToQColor(Colour c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
 
 }  // namespace
 
-HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
+HintWindow::HintWindow(QWidget& owner, SaverSession& session)
     : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), session_(session) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Utf8(hint::kCaption));
@@ -31,7 +33,7 @@ HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
   // which ignores keys and counts no moves while the hint is up, but lets a
   // move show the cursor again as the system would.
   setMouseTracking(true);
-  const double ppt = owner.pixels_per_twip();
+  const double ppt = owner.logicalDpiY() / 1440.0;
   setFixedSize(Twips(hint::kWidthTwips, ppt), Twips(hint::kHeightTwips, ppt));
   QPalette palette;
   palette.setColor(QPalette::Window, ToQColor(hint::kBackColour));
@@ -48,7 +50,7 @@ HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
   label->setGeometry(Twips(hint::kLabelX, ppt), Twips(hint::kLabelY, ppt), Twips(hint::kLabelWidth, ppt),
                      Twips(hint::kLabelHeight, ppt));
 
-  // Centred on its owner, which covers the screen.
+  // Centred on its owner, which covers its monitor.
   const Rect r = session.hint_rect();
   move(owner.mapToGlobal(QPoint(static_cast<int>(r.x0 / owner.devicePixelRatioF()),
                                 static_cast<int>(r.y0 / owner.devicePixelRatioF()))));
@@ -62,25 +64,19 @@ HintWindow::HintWindow(SaverWindow& owner, SaverSession& session)
   timer_.start();
 }
 
-void HintWindow::mouseMoveEvent(QMouseEvent*) { session_.MouseMove(); }
+void HintWindow::mouseMoveEvent(QMouseEvent*) { session_.MouseMove(session_.hint_window()); }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) {
   const QList<uint> text = event->text().toUcs4();
   session_.HintKeyPress(text.isEmpty() ? 0 : char32_t(text.front()));
 }
 
-SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), dpi_(dpi), dpr_(dpr) {
+SaverWindow::SaverWindow(SaverScreens& screens, QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      screens_(screens), screen_(screen) {
   setObjectName(Utf8(form1::kCaption));
   setWindowTitle(Utf8(form1::kCaption));
-  setGeometry(screen_geometry);
-  const int w = std::max(1, static_cast<int>(std::lround(screen_geometry.width() * dpr)));
-  const int h = std::max(1, static_cast<int>(std::lround(screen_geometry.height() * dpr)));
-  surface_ = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi, dpr);
-  surface_->SetTextHook(MakeTextHook(SaverFont()));
-  session_ = std::make_unique<SaverSession>(*surface_, static_cast<SaverFrontEnd&>(*this));
-  session_->run_time().on_block_start = [](int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
-
+  setScreen(screen);  // where the monitor is a screen of its own, the window is made there
   // Black, painted only from the surface; every move event counts.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -88,49 +84,60 @@ SaverWindow::SaverWindow(const QRect& screen_geometry, double dpi, double dpr)
   setFocusPolicy(Qt::StrongFocus);
 
   // The two labels, designed hidden and never shown.
-  const double ppt = pixels_per_twip();
   for (std::size_t i = 0; i < labels_.size(); ++i) {
-    const form1::Label& design = form1::kLabels[i];
     labels_[i] = new QLabel(Utf8(form1::kLabelCaption), this);
-    labels_[i]->setObjectName(Utf8(design.name));
-    labels_[i]->setGeometry(Twips(design.left, ppt), Twips(design.top, ppt), Twips(design.width, ppt),
-                            Twips(design.height, ppt));
+    labels_[i]->setObjectName(Utf8(form1::kLabels[i].name));
     labels_[i]->setAlignment(Qt::AlignCenter);
     QPalette palette = labels_[i]->palette();
     palette.setColor(QPalette::WindowText, ToQColor(form1::kLabelColour));
     labels_[i]->setPalette(palette);
     labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
-    labels_[i]->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), form1::kLabelPoints, true, false}, dpi / 72.0));
     labels_[i]->hide();
   }
-
-  clock_.start();
-  frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
-  connect(&frame_timer_, &QTimer::timeout, this, &SaverWindow::Frame);
+  surface_ = NewSurface();
+  id_ = screens_.session().AddWindow(*surface_);
 }
 
-SaverWindow::~SaverWindow() = default;
+SaverWindow::~SaverWindow() { screens_.session().RemoveWindow(id_); }
 
-bool SaverWindow::event(QEvent* event) {
-  if (event->type() == QEvent::Hide) frame_timer_.stop();  // the dialog may be all there is
-  if (event->type() == QEvent::Show) {
-    frame_timer_.start();
-    // Showing the window is its activation; the focus coming back from
-    // another application is none, and the run goes on.
-    QTimer::singleShot(0, this, [this] {
-      activateWindow();
-      setFocus();
-      session_->Activated();
-    });
+std::unique_ptr<Surface> SaverWindow::NewSurface() {
+  dpi_ = screen_->logicalDotsPerInch();
+  dpr_ = screen_->devicePixelRatio();
+  const QRect geometry = screen_->geometry();
+  setGeometry(geometry);
+  PlaceLabels();
+  const int w = std::max(1, static_cast<int>(std::lround(geometry.width() * dpr_)));
+  const int h = std::max(1, static_cast<int>(std::lround(geometry.height() * dpr_)));
+  auto surface = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_, dpr_);
+  surface->SetTextHook(MakeTextHook(SaverFont()));
+  return surface;
+}
+
+void SaverWindow::PlaceLabels() {
+  const double ppt = dpi_ / 1440.0;
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const form1::Label& design = form1::kLabels[i];
+    labels_[i]->setGeometry(Twips(design.left, ppt), Twips(design.top, ppt), Twips(design.width, ppt),
+                            Twips(design.height, ppt));
+    labels_[i]->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), form1::kLabelPoints, true, false}, dpi_ / 72.0));
   }
-  return QWidget::event(event);
 }
 
-void SaverWindow::Frame() {
-  session_->Tick();
+void SaverWindow::FollowScreen() {
+  std::unique_ptr<Surface> surface = NewSurface();
+  screens_.session().ReplaceSurface(id_, *surface);
+  surface_ = std::move(surface);
+  EventLog::Line(QStringLiteral("screen %1x%2").arg(screen_->geometry().width()).arg(screen_->geometry().height()));
+  update();
+}
+
+void SaverWindow::Present() {
   const Rect r = surface_->TakeChanged();
   if (!r.empty()) update(LogicalRect(r, dpr_));
+}
+
+void SaverWindow::HideLabels() {
+  for (QLabel* label : labels_) label->hide();
 }
 
 void SaverWindow::paintEvent(QPaintEvent* event) {
@@ -139,61 +146,147 @@ void SaverWindow::paintEvent(QPaintEvent* event) {
   PaintSurface(painter, *surface_, event->rect(), dpr_);
 }
 
-void SaverWindow::keyPressEvent(QKeyEvent*) { session_->KeyDown(); }
+// A key on any saver window brings the hint on the monitor under the pointer.
+void SaverWindow::keyPressEvent(QKeyEvent*) { screens_.session().KeyDown(screens_.WindowUnderPointer()); }
 
-void SaverWindow::mouseMoveEvent(QMouseEvent*) { session_->MouseMove(); }
+void SaverWindow::mouseMoveEvent(QMouseEvent*) { screens_.session().MouseMove(id_); }
 
 void SaverWindow::mousePressEvent(QMouseEvent*) {
   // A click on the saver while the hint is up gives the focus back to it.
-  if (hint_) hint_->activateWindow();
+  if (QWidget* hint = screens_.hint()) hint->activateWindow();
 }
 
 void SaverWindow::closeEvent(QCloseEvent* event) {
-  session_->Unload();
+  screens_.session().Unload();
   QCoreApplication::exit(0);
   event->accept();
 }
 
-void SaverWindow::ShowCursor(bool visible) {
-  EventLog::Line(visible ? QStringLiteral("cursor shown") : QStringLiteral("cursor hidden"));
-  if (visible)
-    unsetCursor();
-  else
-    setCursor(Qt::BlankCursor);
+SaverScreens::SaverScreens() : session_(std::make_unique<SaverSession>(static_cast<SaverFrontEnd&>(*this))) {
+  session_->on_block_start = [](WindowId window, int block) {
+    EventLog::Line(window == 0 ? QStringLiteral("block %1").arg(block)
+                               : QStringLiteral("block %1 on %2").arg(block).arg(window));
+  };
+  for (QScreen* screen : QGuiApplication::screens()) AddScreen(screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, &SaverScreens::AddScreen);
+  connect(qApp, &QGuiApplication::screenRemoved, this, &SaverScreens::RemoveScreen);
+  clock_.start();
+  frame_timer_.setTimerType(Qt::PreciseTimer);
+  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
+  connect(&frame_timer_, &QTimer::timeout, this, &SaverScreens::Frame);
 }
 
-void SaverWindow::ShowHint() {
+SaverScreens::~SaverScreens() {
+  delete hint_.data();
+  windows_.clear();
+}
+
+void SaverScreens::AddScreen(QScreen* screen) {
+  auto window = std::make_unique<SaverWindow>(*this, screen);
+  SaverWindow& added = *window;
+  windows_[screen] = std::move(window);
+  auto follow = [this, screen] {
+    if (auto it = windows_.find(screen); it != windows_.end()) it->second->FollowScreen();
+  };
+  connect(screen, &QScreen::geometryChanged, this, follow);
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, follow);
+  connect(screen, &QScreen::physicalDotsPerInchChanged, this, follow);
+  if (shown_) ShowWindow(added);
+  EventLog::Line(QStringLiteral("monitors %1").arg(windows_.size()));
+}
+
+void SaverScreens::RemoveScreen(QScreen* screen) {
+  disconnect(screen, nullptr, this, nullptr);
+  windows_.erase(screen);
+  EventLog::Line(QStringLiteral("monitors %1").arg(windows_.size()));
+}
+
+void SaverScreens::ShowWindow(SaverWindow& window) {
+  if (!cursor_visible_) window.setCursor(Qt::BlankCursor);
+  window.setGeometry(window.screen_of()->geometry());
+  window.showFullScreen();
+}
+
+void SaverScreens::Show() {
+  shown_ = true;
+  for (auto& [screen, window] : windows_) ShowWindow(*window);
+  frame_timer_.start();
+  // Showing the windows is the saver's activation.
+  QTimer::singleShot(0, this, [this] {
+    if (SaverWindow* first = Find(WindowUnderPointer())) {
+      first->activateWindow();
+      first->setFocus();
+    }
+    session_->Activated();
+  });
+}
+
+WindowId SaverScreens::WindowUnderPointer() const {
+  QScreen* under = QGuiApplication::screenAt(QCursor::pos());
+  auto it = windows_.find(under);
+  if (it == windows_.end()) it = windows_.find(QGuiApplication::primaryScreen());
+  if (it == windows_.end()) it = windows_.begin();
+  return it == windows_.end() ? -1 : it->second->id();
+}
+
+SaverWindow* SaverScreens::Find(WindowId id) const {
+  for (const auto& [screen, window] : windows_)
+    if (window->id() == id) return window.get();
+  return nullptr;
+}
+
+void SaverScreens::Frame() {
+  session_->Tick();
+  for (auto& [screen, window] : windows_) window->Present();
+}
+
+void SaverScreens::ShowCursor(bool visible) {
+  EventLog::Line(visible ? QStringLiteral("cursor shown") : QStringLiteral("cursor hidden"));
+  cursor_visible_ = visible;
+  for (auto& [screen, window] : windows_) {
+    if (visible)
+      window->unsetCursor();
+    else
+      window->setCursor(Qt::BlankCursor);
+  }
+}
+
+void SaverScreens::ShowHint(WindowId on) {
+  SaverWindow* owner = Find(on);
+  if (!owner) return;
   EventLog::Line(QStringLiteral("hint shown"));
-  hint_ = new HintWindow(*this, *session_);
+  hint_ = new HintWindow(*owner, *session_);
+  hint_->setScreen(owner->screen_of());
   hint_->show();
   hint_->activateWindow();
   hint_->setFocus();
 }
 
-void SaverWindow::CloseHint() {
+void SaverScreens::CloseHint() {
+  SaverWindow* owner = Find(session_->hint_window());
   if (hint_) hint_->close();
   EventLog::Line(QStringLiteral("hint closed"));
-  activateWindow();
-  setFocus();
+  if (owner) {
+    owner->activateWindow();
+    owner->setFocus();
+  }
 }
 
-void SaverWindow::EndProgram() {
+void SaverScreens::EndProgram() {
   EventLog::Line(QStringLiteral("end"));
   frame_timer_.stop();
   QCoreApplication::exit(0);
 }
 
-void SaverWindow::HideLabels() {
-  for (QLabel* label : labels_) label->hide();
+void SaverScreens::HideLabels(WindowId window) {
+  if (SaverWindow* w = Find(window)) w->HideLabels();
 }
 
-std::string SaverWindow::TestRequest() {
-  return test_request ? test_request() : std::string(kNoTestRequest);
-}
+std::string SaverScreens::TestRequest() { return test_request ? test_request() : std::string(kNoTestRequest); }
 
-double SaverWindow::Now() { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+double SaverScreens::Now() { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
-std::uint64_t SaverWindow::RandomSeed() {
+std::uint64_t SaverScreens::RandomSeed() {
   return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
 }
 

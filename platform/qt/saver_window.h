@@ -1,14 +1,17 @@
-// The saver window Form1 and the exit hint Form3 on Qt: they present the
-// surface and forward input to the session, which holds every rule.
+// The saver on Qt: a saver window Form1 on every monitor, the exit hint
+// Form3, and the screens that come and go. They present the surfaces and
+// forward input to the session, which holds every rule.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "shell/saver_session.h"
@@ -16,11 +19,11 @@
 
 namespace tamaro::qt {
 
-class SaverWindow;
+class SaverScreens;
 
 class HintWindow : public QWidget {
  public:
-  HintWindow(SaverWindow& owner, SaverSession& session);
+  HintWindow(QWidget& owner, SaverSession& session);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -31,19 +34,22 @@ class HintWindow : public QWidget {
   QTimer timer_;
 };
 
-class SaverWindow : public QWidget, private SaverFrontEnd {
+// One monitor's saver window: it covers its screen exactly and draws on a
+// surface of that screen's size and DPI.
+class SaverWindow : public QWidget {
  public:
-  // Covers `screen_geometry` (logical pixels); dpi and dpr of that screen.
-  SaverWindow(const QRect& screen_geometry, double dpi, double dpr);
+  SaverWindow(SaverScreens& screens, QScreen* screen);
   ~SaverWindow() override;
 
-  // The test request a front-end shows the saver with (the dialog's frame).
-  std::function<std::string()> test_request;
-
-  double pixels_per_twip() const { return dpi_ / 1440.0; }  // logical pixels
+  WindowId id() const { return id_; }
+  QScreen* screen_of() const { return screen_; }
+  // The screen's size or DPI changed: a new surface, and a fresh run.
+  void FollowScreen();
+  // Presents what changed on the surface since the last frame.
+  void Present();
+  void HideLabels();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -51,24 +57,57 @@ class SaverWindow : public QWidget, private SaverFrontEnd {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  std::unique_ptr<Surface> NewSurface();
+  void PlaceLabels();
+
+  SaverScreens& screens_;
+  QScreen* screen_;
+  double dpi_ = 96, dpr_ = 1;
+  std::unique_ptr<Surface> surface_;
+  WindowId id_ = -1;
+  std::array<QLabel*, 2> labels_{};
+};
+
+// Every monitor's saver window, the session over them, and the hint.
+class SaverScreens : public QObject, private SaverFrontEnd {
+ public:
+  SaverScreens();
+  ~SaverScreens() override;
+
+  // Shows the saver on every monitor: its activation.
+  void Show();
+  bool shown() const { return shown_; }
+  // The test request a front-end shows the saver with (the dialog's frame).
+  std::function<std::string()> test_request;
+
+  SaverSession& session() { return *session_; }
+  // The saver window under the pointer, where a key brings the hint.
+  WindowId WindowUnderPointer() const;
+  QWidget* hint() const { return hint_; }
+
+ private:
   void ShowCursor(bool visible) override;
-  void ShowHint() override;
+  void ShowHint(WindowId on) override;
   void CloseHint() override;
   void EndProgram() override;
-  void HideLabels() override;
+  void HideLabels(WindowId window) override;
   std::string TestRequest() override;
   double Now() override;
   std::uint64_t RandomSeed() override;
 
+  void AddScreen(QScreen* screen);
+  void RemoveScreen(QScreen* screen);
+  void ShowWindow(SaverWindow& window);
   void Frame();
+  SaverWindow* Find(WindowId id) const;
 
-  double dpi_, dpr_;
-  std::unique_ptr<Surface> surface_;
   std::unique_ptr<SaverSession> session_;
+  std::map<QScreen*, std::unique_ptr<SaverWindow>> windows_;
+  QPointer<HintWindow> hint_;
   QTimer frame_timer_;
   QElapsedTimer clock_;
-  std::array<QLabel*, 2> labels_{};
-  QPointer<HintWindow> hint_;
+  bool shown_ = false;
+  bool cursor_visible_ = true;
 };
 
 }  // namespace tamaro::qt

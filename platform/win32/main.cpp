@@ -61,7 +61,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   InitCommonControlsEx(&controls);
   win32::LogEvent("start");
 
-  win32::SaverWindow saver(instance);
+  // A saver window on every monitor, following the monitors as they change.
+  win32::SaverScreens saver(instance);
   std::unique_ptr<win32::DialogWindow> dialog;
   if (action == StartAction::RunSaver) {
     saver.Show();
