@@ -14,6 +14,23 @@ bool IsSettingsWithWindow(std::string_view line) {
   return true;
 }
 
+constexpr std::string_view kWindowIdSwitch = "--window-id ";
+
+bool IsHackLine(std::string_view line) { return line == "--root" || line.rfind(kWindowIdSwitch, 0) == 0; }
+
+// A window number: decimal, or hex after 0x; never 0.
+std::optional<std::uint64_t> WindowNumber(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  std::uint64_t window = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), window, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || window == 0) return std::nullopt;
+  return window;
+}
+
 }  // namespace
 
 StartAction Dispatch(std::string_view line) {
@@ -22,6 +39,7 @@ StartAction Dispatch(std::string_view line) {
   if (line == "/s" || line == "/S") return StartAction::RunSaver;
   if (line == "/c" || line == "/C" || line.empty()) return StartAction::ShowConfig;
   if (IsSettingsWithWindow(line)) return StartAction::ShowConfig;
+  if (IsHackLine(line)) return StartAction::DrawInto;
   return StartAction::Unknown;
 }
 
@@ -32,6 +50,15 @@ std::optional<std::uint64_t> SettingsWindow(std::string_view line) {
   auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), window);
   if (ec != std::errc() || end != number.data() + number.size() || window == 0) return std::nullopt;
   return window;
+}
+
+std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window) {
+  if (line == "--root") {
+    if (environment_window.empty()) return std::uint64_t{0};
+    return WindowNumber(environment_window);
+  }
+  if (line.rfind(kWindowIdSwitch, 0) == 0) return WindowNumber(line.substr(kWindowIdSwitch.size()));
+  return std::nullopt;
 }
 
 std::string CommandLineText(const std::vector<std::string>& args) {

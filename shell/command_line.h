@@ -13,6 +13,7 @@ enum class StartAction {
   RunSaver,    // "/s", "/S"
   ShowConfig,  // "/c", "/C", the empty line; also "/c:N" and "/c N"
   EndAtOnce,   // a preview request: anything that begins with "/p" or "/P"
+  DrawInto,    // "--root" or "--window-id ID": a screen-saver daemon's hack
   Unknown,     // any other line
 };
 
@@ -27,14 +28,24 @@ StartAction Dispatch(std::string_view line);
 // past 64 bits.
 std::optional<std::uint64_t> SettingsWindow(std::string_view line);
 
+// The window a hack line asks to draw into: for "--window-id ID" that ID
+// (decimal, or hex after 0x); for "--root" the window named by the daemon's
+// environment (`environment_window`, XSCREENSAVER_WINDOW's value, hex or
+// decimal), else 0, the root window. None when the line or the number is
+// not a window's.
+std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window);
+
 // The command-line text from the arguments after the program's name, joined
 // by single blanks, as a host's command line reads.
 std::string CommandLineText(const std::vector<std::string>& args);
 
 inline constexpr std::string_view kUsage =
-    "usage: tamaro [/s | /c | /p N]\n"
-    "  /s    run the screen saver full screen\n"
-    "  /c    open the settings dialog (also with no argument)\n"
-    "  /p N  preview: ends at once\n";
+    "usage: tamaro [/s | /c | /p N | --root | --window-id ID]\n"
+    "  /s              run the screen saver full screen\n"
+    "  /c              open the settings dialog (also with no argument)\n"
+    "  /p N            preview: ends at once\n"
+    "  --root          draw into the window a screen-saver daemon gives\n"
+    "                  (XSCREENSAVER_WINDOW), else the root window\n"
+    "  --window-id ID  draw into window ID (decimal, or hex after 0x)\n";
 
 }  // namespace tamaro

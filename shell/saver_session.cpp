@@ -93,6 +93,10 @@ void SaverSession::ReplaceSurface(WindowId window, Surface& surface) {
   if (it == runs_.end()) return;
   it->second->Attach(surface);
   if (shown_ && !hint_up_) it->second->Start();
+  if (hint_up_ && hint_window_ == window) {  // the hint stays centred on its monitor
+    front_end_.CloseHint();
+    front_end_.ShowHint(window);
+  }
 }
 
 void SaverSession::Activated() {

@@ -59,7 +59,8 @@ class SaverSession {
   // stood there comes up again on another window.
   void RemoveWindow(WindowId window);
   // Its monitor changed size or DPI: the window draws on a new surface of
-  // the new size, and its run starts afresh there.
+  // the new size, and its run starts afresh there (after the hint, if it is
+  // up; the hint comes up again in the monitor's new middle).
   void ReplaceSurface(WindowId window, Surface& surface);
   // Block notices for the front-end's event log.
   std::function<void(WindowId, int block)> on_block_start;

@@ -32,6 +32,18 @@ TEST(CommandLine, DispatchTable) {
        }) {
     EXPECT_EQ(Dispatch(c.line), c.action) << '"' << c.line << '"';
   }
+  EXPECT_EQ(Dispatch("--root"), StartAction::DrawInto);
+  EXPECT_EQ(Dispatch("--window-id 0x2a"), StartAction::DrawInto);
+  EXPECT_EQ(Dispatch("--rooted"), StartAction::Unknown);
+  EXPECT_EQ(HackWindow("--window-id 0x2a", ""), 42u);
+  EXPECT_EQ(HackWindow("--window-id 42", "0x99"), 42u);
+  EXPECT_EQ(HackWindow("--root", "0x400007"), 0x400007u);
+  EXPECT_EQ(HackWindow("--root", "4194311"), 4194311u);
+  EXPECT_EQ(HackWindow("--root", ""), 0u) << "no daemon: the root window";
+  for (const char* line : {"--window-id", "--window-id ", "--window-id 0", "--window-id 12z", "--window-id -5",
+                           "--window-id 0x", "--window-id 99999999999999999999999", "/s"})
+    EXPECT_FALSE(HackWindow(line, "")) << line;
+  EXPECT_FALSE(HackWindow("--root", "not a window"));
   EXPECT_EQ(SettingsWindow("/c:1234"), 1234u);
   EXPECT_EQ(SettingsWindow("/C 65538"), 65538u);
   for (const char* line : {"/c", "/c:0", "/c:", "/s", "/c:99999999999999999999999", "/c:12x"})
@@ -308,6 +320,16 @@ TEST(SaverSessionMonitors, ResizedMonitorStartsAfresh) {
   EXPECT_EQ(rig.started[rig.b].size(), 2u);
   EXPECT_EQ(rig.started[rig.a].size(), 1u);
   EXPECT_GT(bigger.pixels_written(), 0u);
+
+  // Under the hint: no run starts, and the hint is centred anew.
+  rig.session.KeyDown(rig.b);
+  Surface smaller(400, 300, ScaleUnit::Points, 72.0);
+  rig.front_end.calls.clear();
+  rig.session.ReplaceSurface(rig.b, smaller);
+  EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close hint", "show hint"}));
+  EXPECT_EQ(rig.session.hint_rect(), HintRect(400, 300, 1.0 / 20));
+  rig.Run(2.0);
+  EXPECT_EQ(smaller.pixels_written(), 0u) << "every picture stands still under the hint";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Small X11 helpers for the window tests, which run without a window manager.
 //   x11_tool close WINDOW-ID   asks a window to close as a window manager's
 //                              close box does: a WM_DELETE_WINDOW message
-//   x11_tool window NAME X Y   maps a 64x64 window named NAME at (X, Y) and
-//                              keeps it until killed: another application
+//   x11_tool window NAME X Y [W H]
+//                              maps a window named NAME at (X, Y), 64x64 or
+//                              WxH, and keeps it until killed: another
+//                              application, or the window a daemon gives
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -15,7 +17,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: x11_tool close WINDOW-ID | x11_tool window NAME X Y\n");
+  std::fprintf(stderr, "usage: x11_tool close WINDOW-ID | x11_tool window NAME X Y [W H]\n");
   return 2;
 }
 
@@ -40,9 +42,9 @@ int Close(Display* display, const char* id) {
 
 volatile std::sig_atomic_t stop = 0;
 
-int Window_(Display* display, const char* name, int x, int y) {
+int Window_(Display* display, const char* name, int x, int y, unsigned w, unsigned h) {
   const int screen = DefaultScreen(display);
-  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 64, 64, 0,
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, w, h, 0,
                                       WhitePixel(display, screen), WhitePixel(display, screen));
   XStoreName(display, window, name);
   XSelectInput(display, window, KeyPressMask | FocusChangeMask);
@@ -65,14 +67,17 @@ int Window_(Display* display, const char* name, int x, int y) {
 
 int main(int argc, char** argv) {
   const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
-  const bool window = argc == 5 && std::strcmp(argv[1], "window") == 0;
+  const bool window = (argc == 5 || argc == 7) && std::strcmp(argv[1], "window") == 0;
   if (!close && !window) return Usage();
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "x11_tool: cannot open the display\n");
     return 1;
   }
-  const int status = close ? Close(display, argv[2]) : Window_(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  const unsigned w = argc == 7 ? static_cast<unsigned>(std::atoi(argv[5])) : 64u;
+  const unsigned h = argc == 7 ? static_cast<unsigned>(std::atoi(argv[6])) : 64u;
+  const int status =
+      close ? Close(display, argv[2]) : Window_(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), w, h);
   XCloseDisplay(display);
   return status;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/event_log.h"
+#include "platform/qt/hack_window.h"
 #include "platform/qt/instance_lock.h"
 #include "platform/qt/saver_window.h"
 #include "platform/qt/surface_image.h"
@@ -54,6 +56,34 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
   if (type != QtDebugMsg) std::cerr << message.toStdString() << "\n";
 }
 
+// A daemon's hack: draws into `window` (0: the root window) until the
+// daemon ends it with SIGTERM or SIGINT, at once and with status 0.
+int RunHack(char* program, std::uint64_t window) {
+  std::signal(SIGTERM, [](int) { std::_Exit(0); });
+  std::signal(SIGINT, [](int) { std::_Exit(0); });
+  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+  qInstallMessageHandler(OnQtMessage);
+  qputenv("QT_QPA_PLATFORM", "xcb");  // another program's window: X11 only
+  int qt_argc = 1;
+  char* qt_argv[] = {program, nullptr};
+  QGuiApplication app(qt_argc, qt_argv);
+  auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || window > 0xFFFFFFFFu) {
+    std::cerr << "tamaro: there is no window " << window << " on this display\n";
+    return 1;
+  }
+  tamaro::qt::EventLog::OpenFromEnvironment();
+  tamaro::qt::HackWindow hack(x11->connection(), static_cast<std::uint32_t>(window));
+  if (!hack.ok()) {
+    std::cerr << "tamaro: " << hack.error() << "\n";
+    return 1;
+  }
+  hack.Start();
+  const int status = app.exec();
+  tamaro::qt::EventLog::Close();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +102,17 @@ int main(int argc, char** argv) {
   if (!XDisplayAnswers(why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
+  }
+  // A daemon's hack: no hint, no cursor, no one-copy check (one process
+  // per monitor).
+  if (action == tamaro::StartAction::DrawInto) {
+    const auto window = tamaro::HackWindow(line, Env("XSCREENSAVER_WINDOW"));
+    if (!window) {
+      std::cerr << "tamaro: \"" << line << "\" names no window (XSCREENSAVER_WINDOW=\"" << Env("XSCREENSAVER_WINDOW")
+                << "\")\n";
+      return 2;
+    }
+    return RunHack(argv[0], *window);
   }
 
   // A second copy on the same display ends at once. The lines above that

@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // A preview request ends with no window; a line that matches nothing ends
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
-  if (action == StartAction::Unknown) return 2;
+  if (action == StartAction::Unknown || action == StartAction::DrawInto) return 2;  // no daemon's hack on Windows
 
   // A second copy in this session ends at once. The lines above that show
   // no window are decided first. The name lives in this session's own

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The saver as a screen-saver daemon's hack: it draws into a window of the
+# test's own (--window-id, and --root with XSCREENSAVER_WINDOW), follows its
+# size, and ends at once with status 0 on SIGTERM.
+set -u
+tamaro=$1
+x11_tool=$2
+. "$(dirname "$0")/x11_lib.sh"
+start_x 1280 720
+log=$work/events.log
+
+"$x11_tool" window Target 100 100 640 360 >/dev/null 2>&1 &
+started_pids+=("$!")
+target=$(wait_window '^Target$' 5) || fail "no target window"
+
+# Bad window numbers: one line each, no window.
+timeout 10 "$tamaro" --window-id 12z >/dev/null 2>"$work/err"
+[ $? = 2 ] || fail "--window-id 12z should end with status 2"
+timeout 10 "$tamaro" --window-id 0x7ffffff0 >/dev/null 2>"$work/err"
+[ $? = 1 ] || fail "a window that does not exist should end with status 1"
+[ "$(grep -c . "$work/err")" = 1 ] || fail "a missing window should give one line: $(cat "$work/err")"
+
+hack() {  # arguments...
+  : >"$log"
+  TAMARO_EVENT_LOG=$log "$tamaro" "$@" >"$work/hack.out" 2>&1 &
+  hack_pid=$!
+  started_pids+=("$hack_pid")
+}
+
+# Drawing reaches the window: the cyan title at its top left, then more.
+hack --window-id "$target"
+wait_line "$log" '^block' 10 || fail "the hack started no block"
+wait_colour "$work/hack.png" 300x30+100+100 '#00FFFF' 25 20 5 || fail "no cyan title in the target window"
+sleep 2
+screenshot "$work/hack-drawing.png"
+[ "$(lit_share "$work/hack-drawing.png" 640x330+100+130)" != 0 ] || fail "nothing drawn in the target window"
+[ "$(lit_share "$work/hack-drawing.png" 300x80+800+600)" = 0 ] || fail "drawing outside the target window"
+
+# A resize is followed: a fresh run at the new size.
+xdotool windowsize "$target" 800 450
+wait_line "$log" '^screen 800x450' 3 || fail "the hack did not follow the new size"
+wait_line "$log" '^block' 5 2 || fail "no fresh run at the new size"
+
+# SIGTERM ends it at once with status 0.
+kill -TERM "$hack_pid"
+wait_exit "$hack_pid" 2 || fail "SIGTERM did not end the hack within two seconds"
+[ "$exit_status" = 0 ] || fail "SIGTERM ended the hack with status $exit_status"
+
+# --root draws into the window the daemon names.
+XSCREENSAVER_WINDOW=$(printf '0x%x' "$target") hack --root
+wait_line "$log" '^drawing into 800x450' 10 || fail "--root did not draw into XSCREENSAVER_WINDOW"
+kill -INT "$hack_pid"
+wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
+[ "$exit_status" = 0 ] || fail "SIGINT ended the hack with status $exit_status"
+
+finish hack_x11 "$log" "$work/hack.out"
