@@ -95,7 +95,6 @@ class SaverSession {
   bool cursor_visible() const { return cursor_ != kNoCursor; }
   float move_count() const { return move_count_; }
   std::size_t window_count() const { return runs_.size(); }
-  bool has_window(WindowId window) const { return runs_.count(window) != 0; }
   WorkState& state(WindowId window);
   RunTime& run_time(WindowId window);
 

@@ -1,11 +1,9 @@
 #include "platform/qt/hack_window.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <cstdlib>
 
@@ -28,13 +26,11 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   // A child of the target, covering it: the daemon's window stays its own.
   setParent(QWindow::fromWinId(static_cast<WId>(target_)));
   setGeometry(0, 0, width_, height_);
-  surface_ = std::make_unique<Surface>(width_, height_, ScaleUnit::Points, screen()->logicalDotsPerInch());
-  surface_->SetTextHook(MakeTextHook(SaverFont()));
+  surface_ = NewSurface();
   session_ = std::make_unique<SaverSession>(static_cast<SaverFrontEnd&>(*this));
   session_->on_block_start = [](WindowId, int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
   id_ = session_->AddWindow(*surface_);
 
-  clock_.start();
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &HackWindow::Frame);
@@ -57,6 +53,12 @@ bool HackWindow::TargetSize(int& width, int& height) {
   return true;
 }
 
+std::unique_ptr<Surface> HackWindow::NewSurface() {
+  auto surface = std::make_unique<Surface>(width_, height_, ScaleUnit::Points, screen()->logicalDotsPerInch());
+  surface->SetTextHook(MakeTextHook(SaverFont()));
+  return surface;
+}
+
 void HackWindow::Start() {
   show();
   frame_timer_.start();
@@ -75,8 +77,7 @@ void HackWindow::FollowTarget() {
   width_ = width;
   height_ = height;
   setGeometry(0, 0, width_, height_);
-  auto surface = std::make_unique<Surface>(width_, height_, ScaleUnit::Points, screen()->logicalDotsPerInch());
-  surface->SetTextHook(MakeTextHook(SaverFont()));
+  std::unique_ptr<Surface> surface = NewSurface();
   session_->ReplaceSurface(id_, *surface);
   surface_ = std::move(surface);
   EventLog::Line(QStringLiteral("screen %1x%2").arg(width_).arg(height_));
@@ -97,10 +98,8 @@ void HackWindow::paintEvent(QPaintEvent* event) {
 
 void HackWindow::EndProgram() { QCoreApplication::exit(0); }
 
-double HackWindow::Now() { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+double HackWindow::Now() { return clock_.Now(); }
 
-std::uint64_t HackWindow::RandomSeed() {
-  return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-}
+std::uint64_t HackWindow::RandomSeed() { return SaverClock::Seed(); }
 
 }  // namespace tamaro::qt

@@ -3,12 +3,12 @@
 // and lifetime belong to the daemon, so there is no hint.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QRasterWindow>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
 
+#include "platform/qt/saver_clock.h"
 #include "shell/saver_session.h"
 #include "surface/surface.h"
 
@@ -39,6 +39,8 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   std::uint64_t RandomSeed() override;
 
   bool TargetSize(int& width, int& height);
+  // A surface of the target's size, in points, with the saver's font.
+  std::unique_ptr<Surface> NewSurface();
   void FollowTarget();
   void Frame();
 
@@ -51,7 +53,7 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   std::unique_ptr<SaverSession> session_;
   WindowId id_ = -1;
   QTimer frame_timer_, size_timer_;
-  QElapsedTimer clock_;
+  SaverClock clock_;
 };
 
 }  // namespace tamaro::qt

@@ -61,8 +61,6 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 int RunHack(char* program, std::uint64_t window) {
   std::signal(SIGTERM, [](int) { std::_Exit(0); });
   std::signal(SIGINT, [](int) { std::_Exit(0); });
-  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-  qInstallMessageHandler(OnQtMessage);
   qputenv("QT_QPA_PLATFORM", "xcb");  // another program's window: X11 only
   int qt_argc = 1;
   char* qt_argv[] = {program, nullptr};
@@ -103,6 +101,10 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
   }
+  // Plugins come from the system's Qt only, never from beside the program.
+  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+  qInstallMessageHandler(OnQtMessage);
+
   // A daemon's hack: no hint, no cursor, no one-copy check (one process
   // per monitor).
   if (action == tamaro::StartAction::DrawInto) {
@@ -123,10 +125,6 @@ int main(int argc, char** argv) {
   if (instance.result() == tamaro::qt::InstanceLock::Result::HeldByAnother) return 0;
   if (instance.result() == tamaro::qt::InstanceLock::Result::Unavailable)
     std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
-
-  // Plugins come from the system's Qt only, never from beside the program.
-  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-  qInstallMessageHandler(OnQtMessage);
 
   // Every mouse-move event counts towards the hint: none may be merged.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

@@ -4,11 +4,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <cmath>
 
 #include "platform/qt/event_log.h"
@@ -170,7 +168,6 @@ SaverScreens::SaverScreens() : session_(std::make_unique<SaverSession>(static_ca
   for (QScreen* screen : QGuiApplication::screens()) AddScreen(screen);
   connect(qApp, &QGuiApplication::screenAdded, this, &SaverScreens::AddScreen);
   connect(qApp, &QGuiApplication::screenRemoved, this, &SaverScreens::RemoveScreen);
-  clock_.start();
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &SaverScreens::Frame);
@@ -284,10 +281,8 @@ void SaverScreens::HideLabels(WindowId window) {
 
 std::string SaverScreens::TestRequest() { return test_request ? test_request() : std::string(kNoTestRequest); }
 
-double SaverScreens::Now() { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+double SaverScreens::Now() { return clock_.Now(); }
 
-std::uint64_t SaverScreens::RandomSeed() {
-  return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-}
+std::uint64_t SaverScreens::RandomSeed() { return SaverClock::Seed(); }
 
 }  // namespace tamaro::qt

@@ -3,7 +3,6 @@
 // forward input to the session, which holds every rule.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -14,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/qt/saver_clock.h"
 #include "shell/saver_session.h"
 #include "surface/surface.h"
 
@@ -76,7 +76,6 @@ class SaverScreens : public QObject, private SaverFrontEnd {
 
   // Shows the saver on every monitor: its activation.
   void Show();
-  bool shown() const { return shown_; }
   // The test request a front-end shows the saver with (the dialog's frame).
   std::function<std::string()> test_request;
 
@@ -105,7 +104,7 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   std::map<QScreen*, std::unique_ptr<SaverWindow>> windows_;
   QPointer<HintWindow> hint_;
   QTimer frame_timer_;
-  QElapsedTimer clock_;
+  SaverClock clock_;
   bool shown_ = false;
   bool cursor_visible_ = true;
 };

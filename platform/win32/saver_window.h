@@ -76,7 +76,6 @@ class SaverScreens : private SaverFrontEnd {
   // The saver window on the monitor under the pointer, where a key brings
   // the hint.
   WindowId WindowUnderPointer() const;
-  bool shown() const { return shown_; }
 
  private:
   static LRESULT CALLBACK HintProc(HWND, UINT, WPARAM, LPARAM);

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 
 #include "engine/pacing.h"
 #include "engine/runtime.h"
+#include "shell/saver_window_design.h"
 #include "shell/sequencer.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
 
   Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
   surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));
-  surface.fore_colour = RGB(0, 255, 255);  // the saver window's ForeColor
+  surface.fore_colour = tamaro::form1::kForeColour;  // the saver window's ForeColor
 
   if (card) {
     DrawTestCard(surface);
