@@ -30,7 +30,7 @@ hack() {  # arguments...
 # Drawing reaches the window: the cyan title at its top left, then more.
 hack --window-id "$target"
 wait_line "$log" '^block' 10 || fail "the hack started no block"
-wait_colour "$work/hack.png" 300x30+100+100 '#00FFFF' 25 20 5 || fail "no cyan title in the target window"
+wait_title "$work/hack.png" 300x30+100+100 "$hack_pid" || fail "no cyan title in the target window"
 sleep 2
 screenshot "$work/hack-drawing.png"
 [ "$(lit_share "$work/hack-drawing.png" 640x330+100+130)" != 0 ] || fail "nothing drawn in the target window"

@@ -41,6 +41,8 @@ start_saver() {
   wait_line "$log" '^block' 10 || fail "the saver started no block"
 }
 start_saver
+# The block's title, cyan at the top left.
+wait_title "$work/title.png" 400x30+0+0 "$saver" || fail "no cyan title at the top left"
 
 # A second copy ends at once, whatever its line.
 timeout 10 "$tamaro" /s >/dev/null 2>&1
@@ -55,10 +57,9 @@ focus_elsewhere_and_back "$x11_tool" "$win"
 sleep 1
 [ "$(grep -c '^block' "$log")" = 1 ] || fail "a return from another application restarted the saver"
 
-# Full screen, black, the cyan title at the top left.
+# Full screen.
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry" | grep -q "Geometry: 1280x720" || fail "the window does not cover the screen: $geometry"
-wait_colour "$work/title.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
 
 # Ten mouse moves bring no hint; the eleventh does.
 for i in $(seq 1 10); do xdotool mousemove $((200 + 7 * i)) $((200 + 3 * i)); sleep 0.05; done
@@ -87,7 +88,7 @@ done
 # The saver restarts: after the one-second wait a new block, its title on a
 # cleared window.
 wait_line "$log" '^block' 5 2 || fail "no new block after the hint"
-wait_colour "$work/restart.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no title after the restart"
+wait_title "$work/restart.png" 400x30+0+0 "$saver" || fail "no title after the restart"
 
 # A key brings the hint. Under it a mouse move shows the cursor again.
 xdotool key a

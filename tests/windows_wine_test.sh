@@ -44,11 +44,11 @@ stop_scr() {  # every Windows process of the prefix, then a fresh server
 # The saver: full screen, the cyan title, a second copy refused.
 start_scr /s
 wait_line "$log" '^block' 20 || fail "the saver started no block"
+wait_title "$work/wine-saver.png" 400x30+0+0 $(pgrep -f 'tamaro\.scr /s') || fail "no cyan title at the top left"
 win=$(wait_window '^Form1$' 5) || fail "no saver window"
 xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x720" || fail "the saver window does not cover the screen"
 timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
-wait_colour "$work/wine-saver.png" 400x30+0+0 '#00FFFF' 25 20 5 || fail "no cyan title at the top left"
 
 # A key brings up the hint; with no input it closes five seconds after it
 # appeared.

@@ -107,6 +107,25 @@ wait_colour() {  # file geometry colour fuzz min seconds
   return 1
 }
 
+# Waits for the cyan title of a block in the region. Some patterns draw over
+# the title within a quarter of a second, and a screenshot on a busy machine
+# takes longer than that; so the programs PIDS are held (SIGSTOP) while each
+# screenshot is taken and let run for 30 ms between. Call it as soon as the
+# block has started.
+wait_title() {  # file geometry pids...
+  local file=$1 geometry=$2 i n
+  shift 2
+  for i in $(seq 1 80); do
+    kill -STOP "$@" 2>/dev/null
+    screenshot "$file"
+    n=$(count_colour "$file" "$geometry" '#00FFFF' 25)
+    kill -CONT "$@" 2>/dev/null
+    [ "$n" -ge 20 ] && return 0
+    sleep 0.03
+  done
+  return 1
+}
+
 # Another application takes the focus from WINDOW and gives it back: a small
 # window of x11_tool's in the bottom-right corner takes it, then WINDOW.
 focus_elsewhere_and_back() {  # x11_tool window
