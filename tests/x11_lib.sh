@@ -46,9 +46,10 @@ start_x() {  # width height [screens=1]
 # Waits up to SECONDS for a line matching PATTERN in FILE; the number of
 # matching lines must reach COUNT (default 1).
 wait_line() {  # file pattern seconds [count]
-  local file=$1 pattern=$2 seconds=$3 count=${4:-1} i
+  local file=$1 pattern=$2 seconds=$3 count=${4:-1} i n
   for i in $(seq 1 $((seconds * 20))); do
-    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$count" ] && return 0
+    n=$(grep -c -- "$pattern" "$file" 2>/dev/null)
+    [ "${n:-0}" -ge "$count" ] && return 0
     sleep 0.05
   done
   return 1

@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "platform/qt/x11_input.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::qt {
@@ -20,6 +22,11 @@ namespace {
 int Twips(double twips, double pixels_per_twip) { return static_cast<int>(std::lround(twips * pixels_per_twip)); }
 
 QColor ToQColor(Colour c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
+
+char32_t Character(const QKeyEvent& event) {
+  const QList<uint> text = event.text().toUcs4();
+  return text.isEmpty() ? 0 : char32_t(text.front());
+}
 
 }  // namespace
 
@@ -64,10 +71,7 @@ HintWindow::HintWindow(QWidget& owner, SaverSession& session)
 
 void HintWindow::mouseMoveEvent(QMouseEvent*) { session_.MouseMove(session_.hint_window()); }
 
-void HintWindow::keyPressEvent(QKeyEvent* event) {
-  const QList<uint> text = event->text().toUcs4();
-  session_.HintKeyPress(text.isEmpty() ? 0 : char32_t(text.front()));
-}
+void HintWindow::keyPressEvent(QKeyEvent* event) { session_.HintKeyPress(Character(*event)); }
 
 SaverWindow::SaverWindow(SaverScreens& screens, QScreen* screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -144,8 +148,7 @@ void SaverWindow::paintEvent(QPaintEvent* event) {
   PaintSurface(painter, *surface_, event->rect(), dpr_);
 }
 
-// A key on any saver window brings the hint on the monitor under the pointer.
-void SaverWindow::keyPressEvent(QKeyEvent*) { screens_.session().KeyDown(screens_.WindowUnderPointer()); }
+void SaverWindow::keyPressEvent(QKeyEvent* event) { screens_.KeyOnSaver(*event); }
 
 void SaverWindow::mouseMoveEvent(QMouseEvent*) { screens_.session().MouseMove(id_); }
 
@@ -171,6 +174,8 @@ SaverScreens::SaverScreens() : session_(std::make_unique<SaverSession>(static_ca
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &SaverScreens::Frame);
+  input_timer_.setInterval(250);
+  connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::HoldInput);
 }
 
 SaverScreens::~SaverScreens() {
@@ -215,7 +220,36 @@ void SaverScreens::Show() {
       first->setFocus();
     }
     session_->Activated();
+    HoldInput();
   });
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) input_timer_.start();
+}
+
+// A key on any saver window brings the hint on the monitor under the pointer.
+// While the hint is up, a key that reaches a saver window (the grab has not
+// moved to the hint yet) is the hint's, as if it had the focus.
+void SaverScreens::KeyOnSaver(QKeyEvent& event) {
+  if (session_->hint_up())
+    session_->HintKeyPress(Character(event));
+  else
+    session_->KeyDown(WindowUnderPointer());
+}
+
+// While the saver shows it owns the keyboard and the pointer: an X11 grab on
+// the window that takes the input (the hint while it is up), taken again
+// whenever it was lost, with the input focus, and the saver kept above, so
+// that nothing typed reaches a window the user cannot see and a window that
+// opens meanwhile stays below. A grab already held is only confirmed.
+void SaverScreens::HoldInput() {
+  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(WindowUnderPointer());
+  if (!holder || !holder->isVisible() || !holder->windowHandle()) return;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+    for (auto& [screen, window] : windows_) window->raise();
+    holder->raise();
+  }
+  const bool held = qt::HoldInput(*holder->windowHandle());
+  if (held != input_held_) EventLog::Line(held ? QStringLiteral("input held") : QStringLiteral("input not held"));
+  input_held_ = held;
 }
 
 WindowId SaverScreens::WindowUnderPointer() const {
@@ -257,6 +291,7 @@ void SaverScreens::ShowHint(WindowId on) {
   hint_->show();
   hint_->activateWindow();
   hint_->setFocus();
+  HoldInput();
 }
 
 void SaverScreens::CloseHint() {
@@ -267,11 +302,13 @@ void SaverScreens::CloseHint() {
     owner->activateWindow();
     owner->setFocus();
   }
+  HoldInput();
 }
 
 void SaverScreens::EndProgram() {
   EventLog::Line(QStringLiteral("end"));
   frame_timer_.stop();
+  input_timer_.stop();
   QCoreApplication::exit(0);
 }
 

@@ -83,6 +83,8 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   // The saver window under the pointer, where a key brings the hint.
   WindowId WindowUnderPointer() const;
   QWidget* hint() const { return hint_; }
+  // A key on a saver window: while the hint is up it is the hint's.
+  void KeyOnSaver(QKeyEvent& event);
 
  private:
   void ShowCursor(bool visible) override;
@@ -98,12 +100,15 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   void RemoveScreen(QScreen* screen);
   void ShowWindow(SaverWindow& window);
   void Frame();
+  void HoldInput();
   SaverWindow* Find(WindowId id) const;
 
   std::unique_ptr<SaverSession> session_;
   std::map<QScreen*, std::unique_ptr<SaverWindow>> windows_;
   QPointer<HintWindow> hint_;
   QTimer frame_timer_;
+  QTimer input_timer_;
+  bool input_held_ = false;
   SaverClock clock_;
   bool shown_ = false;
   bool cursor_visible_ = true;
