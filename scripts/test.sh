@@ -14,6 +14,11 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset"
 
+# The Debian package, built from the install rules, and its checks.
+rm -rf build/package
+cpack --config "build/$preset/CPackConfig.cmake" -B build/package >/dev/null
+bash tests/package_test.sh "build/$preset" build/package/tamaro_*.deb
+
 # tamaro.scr, cross-compiled, and its smoke tests under Wine.
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -14,6 +14,7 @@ enum class StartAction {
   ShowConfig,  // "/c", "/C", the empty line; also "/c:N" and "/c N"
   EndAtOnce,   // a preview request: anything that begins with "/p" or "/P"
   DrawInto,    // "--root" or "--window-id ID": a screen-saver daemon's hack
+  ShowHelp,    // "--help" or "-h": the usage on standard output
   Unknown,     // any other line
 };
 
@@ -46,6 +47,7 @@ inline constexpr std::string_view kUsage =
     "  /p N            preview: ends at once\n"
     "  --root          draw into the window a screen-saver daemon gives\n"
     "                  (XSCREENSAVER_WINDOW), else the root window\n"
-    "  --window-id ID  draw into window ID (decimal, or hex after 0x)\n";
+    "  --window-id ID  draw into window ID (decimal, or hex after 0x)\n"
+    "  --help          show this help\n";
 
 }  // namespace tamaro

@@ -26,6 +26,11 @@ check huge-size 2 "$render" --size 40000x40000
 check first-out-of-range 2 "$render" --first 10
 check blocks-zero 2 "$render" --blocks 0
 [ "$(wc -l <"$work/err")" -le 2 ] || { echo "FAIL errors take one line"; failed=1; }
+# The icon: one PNG per size for the desktop's icon theme.
+check icon-png 0 "$render" --icon "$work/i48.png" --icon-size 48
+[ "$(identify -format '%wx%h' "$work/i48.png" 2>/dev/null)" = 48x48 ] || { echo "FAIL icon PNG is not 48x48"; failed=1; }
+check icon-odd-size 2 "$render" --icon "$work/i20.png" --icon-size 20
+check icon-size-alone 2 "$render" --icon-size 16
 # Seeds: plain decimal or 0x hex within 64 bits, nothing else.
 check seed-negative 2 "$render" --seed -1 --size 8x8
 check seed-2^64 2 "$render" --seed 18446744073709551616 --size 8x8

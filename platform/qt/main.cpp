@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
   const std::string line = tamaro::CommandLineText(std::vector<std::string>(argv + 1, argv + argc));
   const tamaro::StartAction action = tamaro::Dispatch(line);
   if (action == tamaro::StartAction::EndAtOnce) return 0;  // a preview request: no window
+  if (action == tamaro::StartAction::ShowHelp) {
+    std::cout << tamaro::kUsage;
+    return 0;
+  }
   if (action == tamaro::StartAction::Unknown) {
     std::cerr << "tamaro: unknown command line \"" << line << "\"\n" << tamaro::kUsage;
     return 2;

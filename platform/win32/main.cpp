@@ -36,7 +36,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // A preview request ends with no window; a line that matches nothing ends
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
-  if (action == StartAction::Unknown || action == StartAction::DrawInto) return 2;  // no daemon's hack on Windows
+  // No daemon's hack and no console for a help text on Windows.
+  if (action == StartAction::Unknown || action == StartAction::DrawInto || action == StartAction::ShowHelp) return 2;
 
   // A second copy in this session ends at once. The lines above that show
   // no window are decided first. The name lives in this session's own

@@ -174,9 +174,20 @@ bool SavePng(const Surface& surface, const std::string& path) {
   return WriteFile(path, png);
 }
 
-// A Windows icon file of PNG images at 16, 32, 48 and 256 pixels.
+// The sizes the program's icon is drawn at: a Windows icon file holds them
+// all, the desktop's icon theme one file each.
+constexpr int kIconSizes[] = {16, 32, 48, 256};
+
+bool WriteIconPng(const std::string& path, int size) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  return tamaro::qt::IconImage(size).save(&buffer, "PNG") && WriteFile(path, png);
+}
+
+// A Windows icon file of PNG images at every size.
 bool WriteIcon(const std::string& path) {
-  const int sizes[] = {16, 32, 48, 256};
+  const auto& sizes = kIconSizes;
   std::vector<QByteArray> images;
   for (int size : sizes) {
     QByteArray png;
@@ -226,7 +237,12 @@ int main(int argc, char** argv) {
   app.add_option("--trace", trace_path, "write every run-time call to FILE (trace format 1)");
   app.add_flag("--card", card, "draw the test card of every drawing primitive instead");
   std::string icon_path;
-  app.add_option("--icon", icon_path, "write the program's icon as a Windows icon file and stop");
+  int icon_size = 0;
+  app.add_option("--icon", icon_path,
+                 "write the program's icon and stop: a Windows icon file of every size, or with --icon-size one PNG");
+  app.add_option("--icon-size", icon_size, "with --icon, one PNG image of this size: 16, 32, 48 or 256")
+      ->check(CLI::IsMember(std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes))))
+      ->needs("--icon");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -259,7 +275,7 @@ int main(int argc, char** argv) {
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication qt(qt_argc, qt_argv);
 
-  if (!icon_path.empty()) return WriteIcon(icon_path) ? 0 : 1;
+  if (!icon_path.empty()) return (icon_size ? WriteIconPng(icon_path, icon_size) : WriteIcon(icon_path)) ? 0 : 1;
 
   Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
   surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));

@@ -1,0 +1,66 @@
+# Installing Tamaro on Linux, and its Debian package from the same rules:
+#   bin/tamaro, bin/tamaro-render
+#   libexec/xscreensaver/tamaro       the daemon's hack (a link to bin/tamaro)
+#   share/xscreensaver/config/tamaro.xml   its entry in the daemon's settings
+#   share/applications/tamaro.desktop      the settings dialog
+#   share/icons/hicolor/NxN/apps/tamaro.png
+#   share/man/man1/tamaro.1.gz, tamaro-render.1.gz
+include(GNUInstallDirs)
+
+install(TARGETS tamaro tamaro-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The daemon runs hacks from its own folder; the hack is the same program.
+install(CODE "
+  set(hack_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  file(RELATIVE_PATH target \"\${hack_dir}\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamaro\")
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${hack_dir}\")
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${hack_dir}/tamaro -> \${target}\")
+  file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${hack_dir}/tamaro\" SYMBOLIC)
+")
+install(FILES data/tamaro.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES data/tamaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The icon at every size the renderer draws it, and the manual pages.
+set(icon_files)
+foreach(size 16 32 48 256)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/tamaro.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:tamaro-render> --icon ${png} --icon-size ${size}
+    DEPENDS tamaro-render
+    COMMENT "Drawing the ${size}x${size} icon")
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  list(APPEND icon_files ${png})
+endforeach()
+set(man_files)
+foreach(page tamaro tamaro-render)
+  set(gz ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/data/man/${page}.1 > ${gz}
+    DEPENDS data/man/${page}.1
+    COMMENT "Compressing the manual page ${page}(1)")
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND man_files ${gz})
+endforeach()
+add_custom_target(tamaro_data ALL DEPENDS ${icon_files} ${man_files})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tamaro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen screen saver of shaded balls and box stacks")
+set(CPACK_PACKAGE_DESCRIPTION "Tamaro draws shaded balls, box stacks and lines on black with nine drawing
+algorithms in an endless cycle, each closed by a rising fade-out sweep, on
+every monitor. A key or a burst of mouse movement brings up a small exit hint
+instead of quitting. It runs as a standalone saver (tamaro /s), as a hack of
+XScreenSaver's daemon, and has a settings dialog with a test button per
+pattern. tamaro-render draws the same pictures to PNG files without a display.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tamaro developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+include(CPack)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The install rules and the Debian package built from them: every file where
+# it belongs (the same for `cmake --install` to a prefix and for the .deb),
+# the package's relations, and the programs run from the extracted package.
+#   bash tests/package_test.sh BUILD-DIR PACKAGE.deb
+set -u
+build=$1
+deb=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+expected='bin/tamaro
+bin/tamaro-render
+libexec/xscreensaver/tamaro
+share/applications/tamaro.desktop
+share/icons/hicolor/16x16/apps/tamaro.png
+share/icons/hicolor/256x256/apps/tamaro.png
+share/icons/hicolor/32x32/apps/tamaro.png
+share/icons/hicolor/48x48/apps/tamaro.png
+share/man/man1/tamaro-render.1.gz
+share/man/man1/tamaro.1.gz
+share/xscreensaver/config/tamaro.xml'
+
+# The package: its files under /usr, nothing else.
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
+[ "$listed" = "$expected" ] || fail "the package's files differ: $(diff <(echo "$expected") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+[ -z "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$')" ] || fail "the package installs outside /usr"
+
+# Its relations: libraries found from the binaries, the daemon suggested.
+fields=$(dpkg-deb -f "$deb" Package Depends Suggests Recommends)
+echo "$fields" | grep -q '^Depends:.*libqt6gui6' || fail "no dependency on Qt found from the libraries: $fields"
+echo "$fields" | grep -q '^Depends:.*libxcb1' || fail "no dependency on libxcb1: $fields"
+echo "$fields" | grep -q '^Suggests: xscreensaver' || fail "the daemon is not suggested: $fields"
+echo "$fields" | grep -q '^Recommends: fonts-ipafont-gothic' || fail "the Japanese font is not recommended: $fields"
+
+# The extracted package runs.
+dpkg-deb -x "$deb" "$work/root"
+usr=$work/root/usr
+"$usr/bin/tamaro" --help >"$work/help" 2>&1 || fail "the packaged tamaro --help failed"
+grep -q -- '--root' "$work/help" || fail "tamaro --help does not list --root"
+"$usr/bin/tamaro-render" --help >"$work/help" 2>&1 || fail "the packaged tamaro-render --help failed"
+grep -q -- '--first' "$work/help" || fail "tamaro-render --help does not list --first"
+QT_QPA_PLATFORM=offscreen "$usr/bin/tamaro-render" --first 1 --size 64x48 --seed 1 --png "$work/p.png" >/dev/null 2>&1 ||
+  fail "the packaged tamaro-render does not draw"
+[ "$(readlink -f "$usr/libexec/xscreensaver/tamaro")" = "$(readlink -f "$usr/bin/tamaro")" ] ||
+  fail "the hack is not the installed tamaro"
+[ "$(readlink "$usr/libexec/xscreensaver/tamaro")" = ../../bin/tamaro ] || fail "the hack's link is not relative"
+"$usr/libexec/xscreensaver/tamaro" --help >/dev/null 2>&1 || fail "the hack does not run"
+
+# The data files are well formed.
+xmllint --noout "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml is not well-formed XML"
+grep -q '<command arg="--root"/>' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml does not run --root"
+grep -q '_label="Tamaro"' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml is not labelled Tamaro"
+desktop-file-validate "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not validate"
+grep -q '^Exec=tamaro /c$' "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not open the dialog"
+for size in 16 32 48 256; do
+  got=$(identify -format '%m %wx%h' "$usr/share/icons/hicolor/${size}x$size/apps/tamaro.png" 2>/dev/null)
+  [ "$got" = "PNG ${size}x$size" ] || fail "the ${size}x$size icon is $got"
+done
+for page in tamaro tamaro-render; do
+  warnings=$(zcat "$usr/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page $page(1) has warnings: $warnings"
+done
+
+# `cmake --install` to a prefix puts the same files in the same places.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
+installed=$(cd "$work/prefix" && find . ! -type d | sed 's|^\./||' | sort)
+[ "$installed" = "$expected" ] || fail "cmake --install differs: $(diff <(echo "$expected") <(echo "$installed") | grep '^[<>]' | tr '\n' ' ')"
+[ "$(readlink -f "$work/prefix/libexec/xscreensaver/tamaro")" = "$(readlink -f "$work/prefix/bin/tamaro")" ] ||
+  fail "the installed hack is not the installed tamaro"
+
+[ "$failed" = 0 ] || exit 1
+echo "package: all checks passed"
