@@ -51,16 +51,26 @@ struct Surface::Pen {
   int w, lo, hi, e;
 };
 
-Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr)
+Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr, std::uint32_t* pixels)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       points_to_px_(dpi / 72.0 * dpr),
       dpr_(dpr),
-      pixels_(std::size_t(width_) * std::size_t(height_), 0xFF000000u),
       ring_cache_(kRingCacheSlots) {
   twips_to_px_ = dpi / 1440.0 * dpr;
   units_to_px_ = unit == ScaleUnit::Points ? points_to_px_ : twips_to_px_;
+  const std::size_t count = std::size_t(width_) * std::size_t(height_);
+  if (pixels) {
+    pixels_ = std::span<std::uint32_t>(pixels, count);
+    std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+  } else {
+    owned_.assign(count, 0xFF000000u);
+    pixels_ = owned_;
+  }
 }
+
+Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr)
+    : Surface(width, height, unit, dpi, dpr, nullptr) {}
 
 void Surface::SetDrawMode(int mode) { draw_mode_ = mode; }
 

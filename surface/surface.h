@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,10 @@ class Surface {
   // width and height in device pixels; dpi is the display's logical DPI and
   // dpr its device pixel ratio (device pixels per logical pixel).
   Surface(int width, int height, ScaleUnit unit, double dpi = 96.0, double dpr = 1.0);
+  // The same, drawing into `pixels` (width * height, cleared to black here),
+  // which the caller keeps alive for the surface's life: memory the display
+  // server reads the picture from, so that it is held once.
+  Surface(int width, int height, ScaleUnit unit, double dpi, double dpr, std::uint32_t* pixels);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -107,7 +112,8 @@ class Surface {
   int draw_mode_ = kCopyPen;
   int draw_width_ = 1;
   int device_width_ = 1;  // DrawWidth in device pixels
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> owned_;  // the pixels, unless the caller gives them
+  std::span<std::uint32_t> pixels_;
   int text_x_ = 0, text_y_ = 0;
   TextHook text_hook_;
   Rect changed_;

@@ -30,6 +30,7 @@ hack() {  # arguments...
 # Drawing reaches the window: the cyan title at its top left, then more.
 hack --window-id "$target"
 wait_line "$log" '^block' 10 || fail "the hack started no block"
+grep -q '^presenter MIT-SHM' "$log" || fail "the hack does not present from shared memory"
 wait_title "$work/hack.png" 300x30+100+100 "$hack_pid" || fail "no cyan title in the target window"
 sleep 2
 screenshot "$work/hack-drawing.png"

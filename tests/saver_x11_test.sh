@@ -41,6 +41,7 @@ start_saver() {
   wait_line "$log" '^block' 10 || fail "the saver started no block"
 }
 start_saver
+grep -q '^presenter MIT-SHM' "$log" || fail "the saver does not present from shared memory"
 # The block's title, cyan at the top left.
 wait_title "$work/title.png" 400x30+0+0 "$saver" || fail "no cyan title at the top left"
 

@@ -227,6 +227,23 @@ TEST(SurfaceClipping, FarOffAndHugeShapesClipToWhatShows) {
   }
 }
 
+// A surface over memory of the caller's (what the display server reads)
+// draws there exactly what a surface of its own draws, from black.
+TEST(SurfaceMemory, DrawsIntoTheCallersPixels) {
+  std::vector<std::uint32_t> memory(40 * 30, 0x12345678u);
+  Surface given(40, 30, ScaleUnit::Points, 72.0, 1.0, memory.data());
+  Surface own = PixelSurface(40, 30);
+  EXPECT_EQ(memory[0], 0xFF000000u);
+  for (Surface* s : {&given, &own}) {
+    s->SetDrawWidth(3);
+    s->Circle(20, 15, 9, RGB(10, 200, 30));
+    s->SetDrawMode(kMergePen);
+    s->Line(0, 0, 39, 29, RGB(200, 0, 0));
+  }
+  EXPECT_EQ(given.pixels(), memory.data());
+  EXPECT_EQ(std::vector<std::uint32_t>(own.pixels(), own.pixels() + memory.size()), memory);
+}
+
 TEST(SurfaceChanged, KeepsTheRectangleChangedSinceTheLastFrame) {
   Surface s = PixelSurface(100, 80);
   EXPECT_TRUE(s.TakeChanged().empty());

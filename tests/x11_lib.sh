@@ -23,10 +23,10 @@ fail() {
 start_x() {  # width height [screens=1]
   # Xvfb picks a free display itself and writes its number once it is ready,
   # so tests that run side by side never share one. Each further screen is a
-  # monitor of the same size.
+  # monitor of the same size. XVFB_OPTIONS adds options of the test's.
   local screens=() s
   for ((s = 0; s < ${3:-1}; s++)); do screens+=(-screen "$s" "${1}x${2}x24"); done
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset ${XVFB_OPTIONS:-} 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pid=$!
   local i
   for i in $(seq 1 200); do

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QExposeEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -26,7 +27,8 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   // A child of the target, covering it: the daemon's window stays its own.
   setParent(QWindow::fromWinId(static_cast<WId>(target_)));
   setGeometry(0, 0, width_, height_);
-  surface_ = NewSurface();
+  presenter_ = ShmPresenter::ForWindow(static_cast<std::uint32_t>(winId()), width_, height_);
+  surface_ = NewSurface(presenter_.get());
   session_ = std::make_unique<SaverSession>(static_cast<SaverFrontEnd&>(*this));
   session_->on_block_start = [](WindowId, int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
   id_ = session_->AddWindow(*surface_);
@@ -53,8 +55,10 @@ bool HackWindow::TargetSize(int& width, int& height) {
   return true;
 }
 
-std::unique_ptr<Surface> HackWindow::NewSurface() {
-  auto surface = std::make_unique<Surface>(width_, height_, ScaleUnit::Points, screen()->logicalDotsPerInch());
+std::unique_ptr<Surface> HackWindow::NewSurface(ShmPresenter* presenter) {
+  const double dpi = screen()->logicalDotsPerInch();
+  auto surface = presenter ? std::make_unique<Surface>(width_, height_, ScaleUnit::Points, dpi, 1.0, presenter->pixels())
+                           : std::make_unique<Surface>(width_, height_, ScaleUnit::Points, dpi);
   surface->SetTextHook(MakeTextHook(SaverFont()));
   return surface;
 }
@@ -77,17 +81,35 @@ void HackWindow::FollowTarget() {
   width_ = width;
   height_ = height;
   setGeometry(0, 0, width_, height_);
-  std::unique_ptr<Surface> surface = NewSurface();
+  std::unique_ptr<ShmPresenter> presenter =
+      presenter_ ? ShmPresenter::ForWindow(static_cast<std::uint32_t>(winId()), width_, height_) : nullptr;
+  std::unique_ptr<Surface> surface = NewSurface(presenter.get());
   session_->ReplaceSurface(id_, *surface);
   surface_ = std::move(surface);
+  presenter_ = std::move(presenter);
   EventLog::Line(QStringLiteral("screen %1x%2").arg(width_).arg(height_));
   update();
 }
 
 void HackWindow::Frame() {
+  // The server may still read the last frame's pixels: this frame waits
+  // (a few at most), and the pace makes up for it on the next ones.
+  if (presenter_ && presenter_->busy() && ++frames_waited_ <= 3) return;
+  frames_waited_ = 0;
   session_->Tick();
   const Rect r = surface_->TakeChanged();
-  if (!r.empty()) update(LogicalRect(r, devicePixelRatio()));
+  if (r.empty()) return;  // nothing drawn, nothing sent
+  if (presenter_)
+    presenter_->Present(r);
+  else
+    update(LogicalRect(r, devicePixelRatio()));
+}
+
+// With a presenter the picture goes to the window from shared memory, and
+// Qt's backing store (a second copy) is never painted.
+void HackWindow::exposeEvent(QExposeEvent* event) {
+  if (!presenter_) return QRasterWindow::exposeEvent(event);
+  if (isExposed()) presenter_->Present(Rect{0, 0, width_, height_});  // exposures are rare: all of it
 }
 
 void HackWindow::paintEvent(QPaintEvent* event) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/qt/saver_clock.h"
+#include "platform/qt/x11_presenter.h"
 #include "shell/saver_session.h"
 #include "surface/surface.h"
 
@@ -29,6 +30,7 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void exposeEvent(QExposeEvent* event) override;
 
  private:
   void ShowCursor(bool) override {}
@@ -39,8 +41,9 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   std::uint64_t RandomSeed() override;
 
   bool TargetSize(int& width, int& height);
-  // A surface of the target's size, in points, with the saver's font.
-  std::unique_ptr<Surface> NewSurface();
+  // A surface of the target's size, in points, with the saver's font,
+  // drawing into the presenter's memory where there is one.
+  std::unique_ptr<Surface> NewSurface(ShmPresenter* presenter);
   void FollowTarget();
   void Frame();
 
@@ -49,11 +52,13 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   bool ok_ = false;
   std::string error_;
   int width_ = 0, height_ = 0;
+  std::unique_ptr<ShmPresenter> presenter_;  // outlives the surface that draws into it
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<SaverSession> session_;
   WindowId id_ = -1;
   QTimer frame_timer_, size_timer_;
   SaverClock clock_;
+  int frames_waited_ = 0;
 };
 
 }  // namespace tamaro::qt

@@ -96,13 +96,17 @@ SaverWindow::SaverWindow(SaverScreens& screens, QScreen* screen)
     labels_[i]->setAttribute(Qt::WA_TranslucentBackground);
     labels_[i]->hide();
   }
-  surface_ = NewSurface();
+  presenter_ = NewPresenter();
+  surface_ = NewSurface(presenter_.get());
   id_ = screens_.session().AddWindow(*surface_);
 }
 
 SaverWindow::~SaverWindow() { screens_.session().RemoveWindow(id_); }
 
-std::unique_ptr<Surface> SaverWindow::NewSurface() {
+// On X11 the window presents by itself from shared memory, past Qt's
+// backing store (which would hold a second copy of the picture); elsewhere
+// Qt paints it from the surface.
+std::unique_ptr<ShmPresenter> SaverWindow::NewPresenter() {
   dpi_ = screen_->logicalDotsPerInch();
   dpr_ = screen_->devicePixelRatio();
   const QRect geometry = screen_->geometry();
@@ -110,10 +114,21 @@ std::unique_ptr<Surface> SaverWindow::NewSurface() {
   PlaceLabels();
   const int w = std::max(1, static_cast<int>(std::lround(geometry.width() * dpr_)));
   const int h = std::max(1, static_cast<int>(std::lround(geometry.height() * dpr_)));
-  auto surface = std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_, dpr_);
+  std::unique_ptr<ShmPresenter> presenter = ShmPresenter::ForWindow(static_cast<std::uint32_t>(winId()), w, h);
+  setAttribute(Qt::WA_PaintOnScreen, presenter != nullptr);
+  surface_size_ = QSize(w, h);
+  return presenter;
+}
+
+std::unique_ptr<Surface> SaverWindow::NewSurface(ShmPresenter* presenter) {
+  const int w = surface_size_.width(), h = surface_size_.height();
+  auto surface = presenter ? std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_, dpr_, presenter->pixels())
+                           : std::make_unique<Surface>(w, h, ScaleUnit::Points, dpi_, dpr_);
   surface->SetTextHook(MakeTextHook(SaverFont()));
   return surface;
 }
+
+QPaintEngine* SaverWindow::paintEngine() const { return presenter_ ? nullptr : QWidget::paintEngine(); }
 
 void SaverWindow::PlaceLabels() {
   const double ppt = dpi_ / 1440.0;
@@ -126,16 +141,22 @@ void SaverWindow::PlaceLabels() {
 }
 
 void SaverWindow::FollowScreen() {
-  std::unique_ptr<Surface> surface = NewSurface();
+  std::unique_ptr<ShmPresenter> presenter = NewPresenter();
+  std::unique_ptr<Surface> surface = NewSurface(presenter.get());
   screens_.session().ReplaceSurface(id_, *surface);
   surface_ = std::move(surface);
+  presenter_ = std::move(presenter);
   EventLog::Line(QStringLiteral("screen %1x%2").arg(screen_->geometry().width()).arg(screen_->geometry().height()));
   update();
 }
 
 void SaverWindow::Present() {
   const Rect r = surface_->TakeChanged();
-  if (!r.empty()) update(LogicalRect(r, dpr_));
+  if (r.empty()) return;  // nothing drawn, nothing sent
+  if (presenter_)
+    presenter_->Present(r);
+  else
+    update(LogicalRect(r, dpr_));
 }
 
 void SaverWindow::HideLabels() {
@@ -143,6 +164,13 @@ void SaverWindow::HideLabels() {
 }
 
 void SaverWindow::paintEvent(QPaintEvent* event) {
+  if (presenter_) {
+    const QRect a = event->rect();
+    presenter_->Present(Rect{static_cast<int>(std::floor(a.left() * dpr_)), static_cast<int>(std::floor(a.top() * dpr_)),
+                             static_cast<int>(std::ceil((a.right() + 1) * dpr_)),
+                             static_cast<int>(std::ceil((a.bottom() + 1) * dpr_))});
+    return;
+  }
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   PaintSurface(painter, *surface_, event->rect(), dpr_);
@@ -267,6 +295,12 @@ SaverWindow* SaverScreens::Find(WindowId id) const {
 }
 
 void SaverScreens::Frame() {
+  // The server may still read the last frame's pixels: this frame waits
+  // (a few at most), and the pace makes up for it on the next ones.
+  bool busy = false;
+  for (auto& [screen, window] : windows_) busy = busy || window->busy();
+  if (busy && ++frames_waited_ <= 3) return;
+  frames_waited_ = 0;
   session_->Tick();
   for (auto& [screen, window] : windows_) window->Present();
 }

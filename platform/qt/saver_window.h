@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/qt/saver_clock.h"
+#include "platform/qt/x11_presenter.h"
 #include "shell/saver_session.h"
 #include "surface/surface.h"
 
@@ -47,6 +48,8 @@ class SaverWindow : public QWidget {
   void FollowScreen();
   // Presents what changed on the surface since the last frame.
   void Present();
+  // The server still reads the last frame: the picture must wait.
+  bool busy() const { return presenter_ && presenter_->busy(); }
   void HideLabels();
 
  protected:
@@ -55,14 +58,20 @@ class SaverWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  QPaintEngine* paintEngine() const override;
 
  private:
-  std::unique_ptr<Surface> NewSurface();
+  // A surface of the screen's size, drawing into the presenter's memory
+  // where there is one.
+  std::unique_ptr<Surface> NewSurface(ShmPresenter* presenter);
+  std::unique_ptr<ShmPresenter> NewPresenter();
   void PlaceLabels();
 
   SaverScreens& screens_;
   QScreen* screen_;
   double dpi_ = 96, dpr_ = 1;
+  QSize surface_size_;  // the surface's size in device pixels
+  std::unique_ptr<ShmPresenter> presenter_;  // outlives the surface that draws into it
   std::unique_ptr<Surface> surface_;
   WindowId id_ = -1;
   std::array<QLabel*, 2> labels_{};
@@ -109,6 +118,7 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   QTimer frame_timer_;
   QTimer input_timer_;
   bool input_held_ = false;
+  int frames_waited_ = 0;
   SaverClock clock_;
   bool shown_ = false;
   bool cursor_visible_ = true;

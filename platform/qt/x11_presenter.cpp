@@ -1,0 +1,188 @@
+#include "platform/qt/x11_presenter.h"
+
+#include "platform/qt/event_log.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace tamaro::qt {
+namespace {
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The visual of a window: true colour with red, green and blue in the low
+// three bytes of a 32-bit pixel, as the surface keeps them.
+bool PixelsMatch(xcb_connection_t* c, std::uint32_t window, std::uint8_t& depth, std::string& why) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+  const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  if (!attributes || !geometry) return why = "the window is gone", false;
+  depth = geometry->depth;
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return why = "the server's pixels are big-endian", false;
+  if (depth != 24 && depth != 32) return why = "the window is " + std::to_string(depth) + "-bit", false;
+  bool bits32 = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) bits32 = f.data->bits_per_pixel == 32;
+  if (!bits32) return why = "the server's pixels are not 32 bits", false;
+  for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+    for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == attributes->visual)
+          return v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF
+                     ? true
+                     : (why = "the window's colours are not 8 bits each", false);
+  return why = "the window's visual is unknown", false;
+}
+
+}  // namespace
+
+struct ShmPresenter::Impl {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t window = 0;
+  xcb_gcontext_t gc = 0;
+  xcb_shm_seg_t segment = 0;
+  std::uint8_t depth = 24;
+  std::size_t bytes = 0;
+};
+
+// Completion events of every presenter's put-image requests, taken out of
+// Qt's event stream (Qt has no use for them).
+class ShmEvents : public QAbstractNativeEventFilter {
+ public:
+  static ShmEvents& Instance() {
+    static ShmEvents* events = [] {
+      auto* e = new ShmEvents;
+      QCoreApplication::instance()->installNativeEventFilter(e);
+      return e;
+    }();
+    return *events;
+  }
+  void Add(xcb_shm_seg_t segment, ShmPresenter* presenter) { presenters_[segment] = presenter; }
+  void Remove(xcb_shm_seg_t segment) { presenters_.erase(segment); }
+  std::uint8_t completion = 0;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (completion == 0 || type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != completion) return false;
+    auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
+    if (auto it = presenters_.find(done->shmseg); it != presenters_.end()) it->second->busy_ = false;
+    return true;
+  }
+
+ private:
+  std::map<xcb_shm_seg_t, ShmPresenter*> presenters_;
+};
+
+std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int width, int height, std::string& why) {
+  xcb_connection_t* c = Connection();
+  if (!c) return why = "the display is not X11", nullptr;
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  if (!extension || !extension->present) return why = "the display has no MIT-SHM", nullptr;
+  const Reply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+  if (!version || (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2)))
+    return why = "the display's MIT-SHM is older than 1.2", nullptr;
+  if (width <= 0 || height <= 0) return why = "the window is empty", nullptr;
+  if (width > 32767 || height > 32767) return why = "the window is larger than X11 draws", nullptr;
+  std::uint8_t depth = 24;
+  if (!PixelsMatch(c, window, depth, why)) return nullptr;
+
+  std::unique_ptr<ShmPresenter> p(new ShmPresenter);
+  p->impl_ = std::make_unique<Impl>();
+  Impl& impl = *p->impl_;
+  impl.connection = c;
+  impl.window = window;
+  impl.depth = depth;
+  impl.bytes = std::size_t(width) * std::size_t(height) * 4;
+  // Memory passed to the server as a file descriptor: only a server on this
+  // machine can take it, so a remote display falls back cleanly.
+  const int fd = memfd_create("tamaro-picture", MFD_CLOEXEC);
+  if (fd < 0) return why = "no shared memory", nullptr;
+  if (ftruncate(fd, static_cast<off_t>(impl.bytes)) != 0) {
+    close(fd);
+    return why = "no shared memory for the picture", nullptr;
+  }
+  void* memory = mmap(nullptr, impl.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return why = "cannot map the shared memory", nullptr;
+  }
+  p->pixels_ = static_cast<std::uint32_t*>(memory);
+  p->width_ = width;
+  p->height_ = height;
+  impl.segment = xcb_generate_id(c);
+  // The server takes the descriptor (and closes it after use).
+  const Reply<xcb_generic_error_t> error(
+      xcb_request_check(c, xcb_shm_attach_fd_checked(c, impl.segment, fd, 0)));
+  if (error) {
+    munmap(memory, impl.bytes);
+    p->pixels_ = nullptr;
+    impl.segment = 0;
+    return why = "the display refused the shared memory", nullptr;
+  }
+  impl.gc = xcb_generate_id(c);
+  const std::uint32_t no_exposures = 0;
+  xcb_create_gc(c, impl.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+  ShmEvents& events = ShmEvents::Instance();
+  events.completion = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
+  events.Add(impl.segment, p.get());
+  return p;
+}
+
+ShmPresenter::~ShmPresenter() {
+  if (!impl_) return;
+  if (impl_->segment) {
+    ShmEvents::Instance().Remove(impl_->segment);
+    xcb_shm_detach(impl_->connection, impl_->segment);
+    xcb_free_gc(impl_->connection, impl_->gc);
+    // The server must be done with the memory before it is unmapped here;
+    // a round trip makes sure (once, when the window goes).
+    const Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(impl_->connection, xcb_get_input_focus(impl_->connection), nullptr));
+  }
+  if (pixels_) munmap(pixels_, impl_->bytes);
+}
+
+std::unique_ptr<ShmPresenter> ShmPresenter::ForWindow(std::uint32_t window, int width, int height) {
+  std::string why;
+  std::unique_ptr<ShmPresenter> presenter;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) presenter = Create(window, width, height, why);
+  else why = "the display is not X11";
+  EventLog::Line(presenter ? QStringLiteral("presenter MIT-SHM")
+                           : QStringLiteral("presenter Qt: %1").arg(QString::fromStdString(why)));
+  return presenter;
+}
+
+void ShmPresenter::Present(const Rect& r) {
+  const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+  const int x1 = std::min(r.x1, width_), y1 = std::min(r.y1, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  xcb_shm_put_image(impl_->connection, impl_->window, impl_->gc, static_cast<std::uint16_t>(width_),
+                    static_cast<std::uint16_t>(height_), static_cast<std::uint16_t>(x0),
+                    static_cast<std::uint16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
+                    static_cast<std::uint16_t>(y1 - y0), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                    impl_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, impl_->segment, 0);
+  xcb_flush(impl_->connection);
+  busy_ = true;
+}
+
+}  // namespace tamaro::qt
