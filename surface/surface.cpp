@@ -103,35 +103,54 @@ void Surface::MarkChanged(const Rect& r) {
   changed_.Unite(c);
 }
 
-void Surface::Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
-  if (y < 0 || y >= height_) return;
-  x0 = std::max<std::int64_t>(x0, 0);
-  x1 = std::min<std::int64_t>(x1, width_ - 1);
-  if (x0 > x1) return;
-  std::uint32_t* p = pixels_.data() + std::size_t(y) * width_ + x0;
-  auto n = static_cast<std::size_t>(x1 - x0 + 1);
+inline void Surface::Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
+  std::uint32_t* p = pixels_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(x0);
+  const auto n = static_cast<std::size_t>(x1 - x0 + 1);
   if (pen.merge) {
-    for (std::size_t i = 0; i < n; ++i) p[i] |= pen.colour;
-    merged_pixels_written_ += n;
+    const std::uint32_t colour = pen.colour;
+    for (std::size_t i = 0; i < n; ++i) p[i] |= colour;
   } else {
     std::fill_n(p, n, pen.colour);
   }
-  pixels_written_ += n;
-  int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1) + 1, iy = static_cast<int>(y);
-  if (changed_.empty()) {
-    changed_ = Rect{ix0, iy, ix1, iy + 1};
-  } else {
-    changed_.x0 = std::min(changed_.x0, ix0);
-    changed_.x1 = std::max(changed_.x1, ix1);
-    changed_.y0 = std::min(changed_.y0, iy);
-    changed_.y1 = std::max(changed_.y1, iy + 1);
-  }
+}
+
+void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_) {
+  x0 = std::min(x0, x0_);
+  x1 = std::max(x1, x1_);
+  y0 = std::min(y0, y0_);
+  y1 = std::max(y1, y1_);
+  pixels += std::uint64_t(y1_ - y0_ + 1) * std::uint64_t(x1_ - x0_ + 1);
+}
+
+void Surface::Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen,
+                   Written& written) {
+  y0 = std::max<std::int64_t>(y0, 0);
+  y1 = std::min<std::int64_t>(y1, height_ - 1);
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, width_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  for (std::int64_t y = y0; y <= y1; ++y) Row(y, x0, x1, pen);
+  written.Add(y0, y1, x0, x1);
+}
+
+void Surface::Commit(const Written& written, const Pen& pen) {
+  if (written.pixels == 0) return;
+  pixels_written_ += written.pixels;
+  if (pen.merge) merged_pixels_written_ += written.pixels;
+  changed_.Unite(Rect{static_cast<int>(written.x0), static_cast<int>(written.y0), static_cast<int>(written.x1) + 1,
+                      static_cast<int>(written.y1) + 1});
+}
+
+void Surface::Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
+  Written written;
+  Band(y, y, x0, x1, pen, written);
+  Commit(written, pen);
 }
 
 void Surface::FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen) {
-  y0 = std::max<std::int64_t>(y0, 0);
-  y1 = std::min<std::int64_t>(y1, height_ - 1);
-  for (std::int64_t y = y0; y <= y1; ++y) Span(y, x0, x1, pen);
+  Written written;
+  Band(y0, y1, x0, x1, pen, written);
+  Commit(written, pen);
 }
 
 void Surface::Cls() {
@@ -182,15 +201,28 @@ void Surface::Box(float x1, float y1, float x2, float y2, Colour c) {
   std::int64_t ox0 = ax + pen.lo, ox1 = bx + pen.hi, oy0 = ay + pen.lo, oy1 = by + pen.hi;
   std::int64_t ix0 = ax + pen.hi + 1, ix1 = bx + pen.lo - 1, iy0 = ay + pen.hi + 1, iy1 = by + pen.lo - 1;
   bool hole = ix0 <= ix1 && iy0 <= iy1;
-  const std::int64_t row0 = std::max<std::int64_t>(oy0, 0), row1 = std::min<std::int64_t>(oy1, height_ - 1);
-  for (std::int64_t y = row0; y <= row1; ++y) {
-    if (hole && y >= iy0 && y <= iy1) {
-      Span(y, ox0, ix0 - 1, pen);
-      Span(y, ix1 + 1, ox1, pen);
-    } else {
-      Span(y, ox0, ox1, pen);
+  // Top edge, the sides beside the hole, bottom edge: each a band of rows.
+  Written written;
+  if (!hole) {
+    Band(oy0, oy1, ox0, ox1, pen, written);
+  } else {
+    Band(oy0, iy0 - 1, ox0, ox1, pen, written);
+    // The two sides beside the hole, row by row.
+    const std::int64_t top = std::max<std::int64_t>(iy0, 0), bottom = std::min<std::int64_t>(iy1, height_ - 1);
+    const std::int64_t l0 = std::max<std::int64_t>(ox0, 0), l1 = std::min<std::int64_t>(ix0 - 1, width_ - 1);
+    const std::int64_t r0 = std::max<std::int64_t>(ix1 + 1, 0), r1 = std::min<std::int64_t>(ox1, width_ - 1);
+    const bool left = l0 <= l1, right = r0 <= r1;
+    if (top <= bottom && (left || right)) {
+      for (std::int64_t y = top; y <= bottom; ++y) {
+        if (left) Row(y, l0, l1, pen);
+        if (right) Row(y, r0, r1, pen);
+      }
+      if (left) written.Add(top, bottom, l0, l1);
+      if (right) written.Add(top, bottom, r0, r1);
     }
+    Band(iy1 + 1, oy1, ox0, ox1, pen, written);
   }
+  Commit(written, pen);
 }
 
 void Surface::FilledBox(float x1, float y1, float x2, float y2, Colour c) {
@@ -254,6 +286,7 @@ void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::
   row0 = std::max<std::int64_t>(row0, 0);
   row1 = std::min<std::int64_t>(row1, height_ - 1);
   constexpr double kInf = std::numeric_limits<double>::infinity();
+  Written written;
   for (std::int64_t row = row0; row <= row1; ++row) {
     const double y = 2.0 * double(row);
     double lo = kInf, hi = -kInf;
@@ -295,8 +328,14 @@ void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::
     hi = std::min(hi, 2.0 * kFar);
     std::int64_t x0 = static_cast<std::int64_t>(std::floor(lo / 2.0)) + 1;
     std::int64_t x1 = static_cast<std::int64_t>(std::ceil(hi / 2.0)) - 1;
-    Span(row, x0, x1, pen);
+    x0 = std::max<std::int64_t>(x0, 0);
+    x1 = std::min<std::int64_t>(x1, width_ - 1);
+    if (x0 <= x1) {
+      Row(row, x0, x1, pen);
+      written.Add(row, row, x0, x1);
+    }
   }
+  Commit(written, pen);
 }
 
 void Surface::Circle(float x, float y, float radius, Colour c) {

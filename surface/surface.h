@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -101,6 +102,20 @@ class Surface {
   struct Pen;
   Pen MakePen(Colour c) const;
   bool ToPixel(float v, std::int64_t& out) const;
+  // What one drawing call wrote: the bounds and the count, taken into the
+  // changed rectangle and the counters once, when the call is done.
+  struct Written {
+    std::int64_t x0 = std::numeric_limits<std::int64_t>::max(), y0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t x1 = -1, y1 = -1;
+    std::uint64_t pixels = 0;
+    // Rows y0..y1, pixels x0..x1 of each, were written.
+    void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_);
+  };
+  // Writes pixels x0..x1 of row y, already clipped to the picture.
+  void Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
+  // Clips x0..x1 of rows y0..y1 and writes them.
+  void Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen, Written& written);
+  void Commit(const Written& written, const Pen& pen);
   void FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
