@@ -1,18 +1,19 @@
 // The drawing surface against its peers, on the mix the patterns draw:
-// rings of radius 1 to 60 pixels, DrawWidth 4, random centres on 1920x1080.
+// rings of radius 1 to 60 pixels, box outlines of the same half size, and
+// lines from the same points, DrawWidth 4, random places on 1920x1080.
 //
 //   build/release/bench/tamaro_surface_bench
 //
 // Peers measured in the same run: Cairo (image surface, antialiasing off,
-// line width 4), a plain per-row scanline ring, and the write bandwidth of a
-// picture-sized buffer, from which the machine's limit for the mix follows.
+// line width 4, round line caps as the surface's lines have) for each shape,
+// and a plain per-row scanline ring. The surface's benchmarks also report
+// pixels written a second, so shapes compare per pixel.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "surface/surface.h"
@@ -43,6 +44,36 @@ const std::vector<Ring>& Mix() {
 // One point per pixel, so the mix's numbers are pixels.
 Surface PixelSurface() { return Surface(kW, kH, tamaro::ScaleUnit::Points, 72.0); }
 
+void Report(benchmark::State& state, const Surface& s) {
+  benchmark::DoNotOptimize(s.pixels());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["pixels"] = benchmark::Counter(double(s.pixels_written()), benchmark::Counter::kIsRate);
+  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+}
+
+// Cairo with the surface's settings: no antialiasing, the pen's width.
+struct Cairo {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+  cairo_t* cr = cairo_create(surface);
+  Cairo() {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, kPen);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  }
+  ~Cairo() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  void Colour(tamaro::Colour c) {
+    cairo_set_source_rgb(cr, (c >> 16) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+  }
+  void Done(benchmark::State& state) {
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    state.SetItemsProcessed(state.iterations());
+  }
+};
+
 void BM_SurfaceCircles(benchmark::State& state) {
   Surface s = PixelSurface();
   s.SetDrawWidth(kPen);
@@ -53,31 +84,22 @@ void BM_SurfaceCircles(benchmark::State& state) {
     const Ring& r = mix[i++ & (mix.size() - 1)];
     s.Circle(r.x, r.y, r.r, r.c);
   }
-  benchmark::DoNotOptimize(s.pixels());
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+  Report(state, s);
 }
 BENCHMARK(BM_SurfaceCircles)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
 
 void BM_CairoCircles(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, kPen);
+  Cairo cairo;
   const auto& mix = Mix();
   std::size_t i = 0;
   for (auto _ : state) {
     const Ring& r = mix[i++ & (mix.size() - 1)];
-    cairo_set_source_rgb(cr, (r.c >> 16) / 255.0, ((r.c >> 8) & 255) / 255.0, (r.c & 255) / 255.0);
-    cairo_new_path(cr);
-    cairo_arc(cr, r.x, r.y, r.r, 0, 2 * M_PI);
-    cairo_stroke(cr);
+    cairo.Colour(r.c);
+    cairo_new_path(cairo.cr);
+    cairo_arc(cairo.cr, r.x, r.y, r.r, 0, 2 * M_PI);
+    cairo_stroke(cairo.cr);
   }
-  cairo_surface_flush(surface);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  state.SetItemsProcessed(state.iterations());
+  cairo.Done(state);
 }
 BENCHMARK(BM_CairoCircles);
 
@@ -121,45 +143,6 @@ void BM_ScanlineCircles(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanlineCircles)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
 
-// The machine's limit: bytes a second written into a picture-sized buffer,
-// divided by the bytes of the 64-byte lines that one ring of the mix touches.
-void BM_WriteBandwidthLimit(benchmark::State& state) {
-  // Cache lines per ring, averaged over the mix (rows start on a line
-  // boundary: 1920 pixels are 120 lines).
-  double lines = 0;
-  {
-    Surface probe(200, 200, tamaro::ScaleUnit::Points, 72.0);
-    probe.SetDrawWidth(kPen);
-    const auto& mix = Mix();
-    const int n = 1024;
-    for (int k = 0; k < n; ++k) {
-      const Ring& r = mix[std::size_t(k)];
-      const int shift = int(r.x) % 16;  // position within a cache line
-      probe.back_colour = 0;
-      probe.Cls();
-      probe.Circle(float(100 + shift), 100, r.r, 0xFFFFFF);
-      std::set<std::pair<int, int>> touched;
-      for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
-          if (probe.PixelAt(x, y)) touched.insert({y, (x - 100 - shift + int(r.x) + 16 * 64) / 16});
-      lines += double(touched.size());
-    }
-    lines /= n;
-  }
-  std::vector<std::uint32_t> pixels(std::size_t(kW) * kH);
-  std::uint32_t v = 0;
-  for (auto _ : state) {
-    std::memset(pixels.data(), int(++v & 0xFF), pixels.size() * 4);
-    benchmark::ClobberMemory();
-  }
-  const double bytes = double(state.iterations()) * double(pixels.size()) * 4;
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["lines_per_ring"] = lines;
-  state.counters["ring_limit_per_s"] =
-      benchmark::Counter(bytes / (lines * 64.0), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_WriteBandwidthLimit);
-
 void BM_SurfaceLines(benchmark::State& state) {
   Surface s = PixelSurface();
   s.SetDrawWidth(kPen);
@@ -170,10 +153,25 @@ void BM_SurfaceLines(benchmark::State& state) {
     const Ring& r = mix[i++ & (mix.size() - 1)];
     s.Line(r.x, r.y, r.x + 2 * r.r, r.y - r.r, r.c);
   }
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+  Report(state, s);
 }
 BENCHMARK(BM_SurfaceLines)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+void BM_CairoLines(benchmark::State& state) {
+  Cairo cairo;
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    cairo.Colour(r.c);
+    cairo_new_path(cairo.cr);
+    cairo_move_to(cairo.cr, r.x, r.y);
+    cairo_line_to(cairo.cr, r.x + 2 * r.r, r.y - r.r);
+    cairo_stroke(cairo.cr);
+  }
+  cairo.Done(state);
+}
+BENCHMARK(BM_CairoLines);
 
 void BM_SurfaceBoxes(benchmark::State& state) {
   Surface s = PixelSurface();
@@ -185,10 +183,24 @@ void BM_SurfaceBoxes(benchmark::State& state) {
     const Ring& r = mix[i++ & (mix.size() - 1)];
     s.Box(r.x - r.r, r.y - r.r, r.x + r.r, r.y + r.r, r.c);
   }
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) == tamaro::kCopyPen ? "copy pen" : "merge pen");
+  Report(state, s);
 }
 BENCHMARK(BM_SurfaceBoxes)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
+
+void BM_CairoBoxes(benchmark::State& state) {
+  Cairo cairo;
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Ring& r = mix[i++ & (mix.size() - 1)];
+    cairo.Colour(r.c);
+    cairo_new_path(cairo.cr);
+    cairo_rectangle(cairo.cr, r.x - r.r, r.y - r.r, 2 * r.r, 2 * r.r);
+    cairo_stroke(cairo.cr);
+  }
+  cairo.Done(state);
+}
+BENCHMARK(BM_CairoBoxes);
 
 }  // namespace
 
