@@ -10,7 +10,8 @@
 # memory, and private memory split into dirty (the process's own: heap,
 # stacks) and clean (pages of libraries and fonts no other process maps),
 # from /proc/PID/smaps_rollup, with the highest of the samples taken every
-# 10 seconds. The blocks the saver ran are listed from its event log.
+# 10 seconds. The blocks the saver ran are listed from its event log; set
+# TAMARO_SEED to a number to run the same blocks and pictures every time.
 set -u
 tamaro=$1
 seconds=${2:-250}
@@ -38,7 +39,7 @@ memory() {  # pid: rss private_dirty private_clean (kB)
 
 start_xvfb saver "$monitors"
 mkdir -m 700 "$work/xdg"
-DISPLAY=$display_saver XDG_RUNTIME_DIR=$work/xdg TAMARO_EVENT_LOG=$work/events.log "$tamaro" /s >"$work/saver.out" 2>&1 &
+DISPLAY=$display_saver XDG_RUNTIME_DIR=$work/xdg TAMARO_SEED=${TAMARO_SEED:-} TAMARO_EVENT_LOG=$work/events.log "$tamaro" /s >"$work/saver.out" 2>&1 &
 saver=$!
 pids+=("$saver")
 if [ -n "$peer" ]; then

@@ -92,9 +92,57 @@ bool Surface::ToPixel(float v, std::int64_t& out) const {
   return true;
 }
 
+namespace {
+std::int64_t Area(const Rect& r) { return r.empty() ? 0 : std::int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
+Rect Union(Rect a, const Rect& b) {
+  a.Unite(b);
+  return a;
+}
+}  // namespace
+
+// A new piece joins the rectangle it adds least to; it stands alone when
+// every union would cover pixels neither covers, while there is room.
+void ChangedRegion::Unite(const Rect& r) {
+  if (r.empty()) return;
+  std::size_t best = 0;
+  std::int64_t best_waste = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::int64_t waste = Area(Union(rects_[i], r)) - Area(rects_[i]) - Area(r);
+    if (waste < best_waste) best = i, best_waste = waste;
+  }
+  if (count_ == 0 || (best_waste > 0 && count_ < kMaxRects)) {
+    rects_[count_++] = r;
+    return;
+  }
+  rects_[best].Unite(r);
+  // The grown rectangle may now touch others: they join it.
+  for (std::size_t i = 0; i < count_;) {
+    if (i != best && Area(Union(rects_[best], rects_[i])) <= Area(rects_[best]) + Area(rects_[i])) {
+      rects_[best].Unite(rects_[i]);
+      rects_[i] = rects_[--count_];
+      if (best == count_) best = i;
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+}
+
+Rect ChangedRegion::Bounds() const {
+  Rect r;
+  for (std::size_t i = 0; i < count_; ++i) r.Unite(rects_[i]);
+  return r;
+}
+
 Rect Surface::TakeChanged() {
-  Rect r = changed_;
-  changed_ = Rect{};
+  Rect r = changed_.Bounds();
+  changed_.Clear();
+  return r;
+}
+
+ChangedRegion Surface::TakeChangedRegion() {
+  ChangedRegion r = changed_;
+  changed_.Clear();
   return r;
 }
 
@@ -157,8 +205,8 @@ void Surface::Cls() {
   std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | back_colour);
   pixels_written_ += pixels_.size();
   text_x_ = text_y_ = 0;
-  changed_ = Rect{0, 0, width_, height_};
-  if (pixels_.empty()) changed_ = Rect{};
+  changed_.Clear();
+  changed_.Unite(Rect{0, 0, width_, height_});
 }
 
 void Surface::ClearRect(const Rect& r) {

@@ -7,6 +7,7 @@
 // pixels and drawn aliased, DrawWidth pixels thick, centred on their path.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -25,6 +26,23 @@ struct Rect {
   bool empty() const { return x0 >= x1 || y0 >= y1; }
   void Unite(const Rect& o);
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// What changed since the last frame, as a few rectangles: scattered drawing
+// goes to the display as its own small pieces, not as the one rectangle that
+// covers them all. Pieces that touch or overlap are one rectangle.
+class ChangedRegion {
+ public:
+  static constexpr std::size_t kMaxRects = 8;
+  void Unite(const Rect& r);
+  void Clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  Rect Bounds() const;
+  std::span<const Rect> rects() const { return {rects_.data(), count_}; }
+
+ private:
+  std::array<Rect, kMaxRects> rects_{};
+  std::size_t count_ = 0;
 };
 
 enum class ScaleUnit { Points, Twips };
@@ -92,8 +110,10 @@ class Surface {
   void FilledBox(float x1, float y1, float x2, float y2, Colour c);  // filled
   void Circle(float x, float y, float radius, Colour c);             // outline
 
-  // What changed since the last call, and how many pixels were written.
+  // What changed since the last call, as one rectangle or as a few, and how
+  // many pixels were written.
   Rect TakeChanged();
+  ChangedRegion TakeChangedRegion();
   std::uint64_t pixels_written() const { return pixels_written_; }
   std::uint64_t merged_pixels_written() const { return merged_pixels_written_; }  // of those, by the merge pen
   void MarkChanged(const Rect& r);
@@ -131,7 +151,7 @@ class Surface {
   std::span<std::uint32_t> pixels_;
   int text_x_ = 0, text_y_ = 0;
   TextHook text_hook_;
-  Rect changed_;
+  ChangedRegion changed_;
   std::uint64_t pixels_written_ = 0;
   std::uint64_t merged_pixels_written_ = 0;
 

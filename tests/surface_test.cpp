@@ -244,6 +244,33 @@ TEST(SurfaceMemory, DrawsIntoTheCallersPixels) {
   EXPECT_EQ(std::vector<std::uint32_t>(own.pixels(), own.pixels() + memory.size()), memory);
 }
 
+// Scattered drawing stays in pieces; pieces that touch are one; past the
+// limit a piece joins the rectangle it adds least to; the bounds are the one
+// rectangle that covers all.
+TEST(SurfaceChanged, RegionKeepsScatteredPiecesApart) {
+  ChangedRegion region;
+  region.Unite(Rect{0, 0, 10, 10});
+  region.Unite(Rect{100, 100, 110, 110});
+  EXPECT_EQ(region.rects().size(), 2u);
+  region.Unite(Rect{10, 0, 20, 10});  // touches the first
+  ASSERT_EQ(region.rects().size(), 2u);
+  EXPECT_EQ(region.rects()[0], (Rect{0, 0, 20, 10}));
+  region.Unite(Rect{50, 0, 60, 10});
+  region.Unite(Rect{20, 0, 50, 10});  // fills the gap: the three are one
+  EXPECT_EQ(region.rects().size(), 2u);
+  for (int i = 0; i < 20; ++i) region.Unite(Rect{200 + 40 * i, 300, 210 + 40 * i, 310});
+  EXPECT_EQ(region.rects().size(), ChangedRegion::kMaxRects);
+  EXPECT_EQ(region.Bounds(), (Rect{0, 0, 970, 310}));
+  // Every piece drawn is inside some rectangle.
+  for (int i = 0; i < 20; ++i) {
+    const Rect piece{200 + 40 * i, 300, 210 + 40 * i, 310};
+    bool covered = false;
+    for (const Rect& r : region.rects())
+      covered = covered || (r.x0 <= piece.x0 && r.y0 <= piece.y0 && r.x1 >= piece.x1 && r.y1 >= piece.y1);
+    EXPECT_TRUE(covered) << i;
+  }
+}
+
 TEST(SurfaceChanged, KeepsTheRectangleChangedSinceTheLastFrame) {
   Surface s = PixelSurface(100, 80);
   EXPECT_TRUE(s.TakeChanged().empty());

@@ -34,7 +34,7 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   id_ = session_->AddWindow(*surface_);
 
   frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
+  frame_timer_.setInterval(1000 / kTicksPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &HackWindow::Frame);
   // The daemon may resize its window (the settings app's preview does): the
   // picture follows within a quarter of a second.
@@ -94,15 +94,16 @@ void HackWindow::FollowTarget() {
 void HackWindow::Frame() {
   // The server may still read the last frame's pixels: this frame waits
   // (a few at most), and the pace makes up for it on the next ones.
-  if (presenter_ && presenter_->busy() && ++frames_waited_ <= 3) return;
+  if (presenter_ && presenter_->Busy() && ++frames_waited_ <= 3) return;
   frames_waited_ = 0;
   session_->Tick();
+  if (presenter_) {
+    const ChangedRegion region = surface_->TakeChangedRegion();
+    if (!region.empty()) presenter_->Present(region);  // nothing drawn, nothing sent
+    return;
+  }
   const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;  // nothing drawn, nothing sent
-  if (presenter_)
-    presenter_->Present(r);
-  else
-    update(LogicalRect(r, devicePixelRatio()));
+  if (!r.empty()) update(LogicalRect(r, devicePixelRatio()));
 }
 
 // With a presenter the picture goes to the window from shared memory, and

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
   // Plugins come from the system's Qt only, never from beside the program.
   QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   qInstallMessageHandler(OnQtMessage);
+  // Qt's own event dispatcher: it wakes less often than GLib's for a loop
+  // that is a timer 60 times a second.
+  qputenv("QT_NO_GLIB", "1");
 
   // A daemon's hack: no hint, no cursor, no one-copy check (one process
   // per monitor).

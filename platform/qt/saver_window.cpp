@@ -151,12 +151,13 @@ void SaverWindow::FollowScreen() {
 }
 
 void SaverWindow::Present() {
+  if (presenter_) {
+    const ChangedRegion region = surface_->TakeChangedRegion();
+    if (!region.empty()) presenter_->Present(region);  // nothing drawn, nothing sent
+    return;
+  }
   const Rect r = surface_->TakeChanged();
-  if (r.empty()) return;  // nothing drawn, nothing sent
-  if (presenter_)
-    presenter_->Present(r);
-  else
-    update(LogicalRect(r, dpr_));
+  if (!r.empty()) update(LogicalRect(r, dpr_));
 }
 
 void SaverWindow::HideLabels() {
@@ -200,7 +201,7 @@ SaverScreens::SaverScreens() : session_(std::make_unique<SaverSession>(static_ca
   connect(qApp, &QGuiApplication::screenAdded, this, &SaverScreens::AddScreen);
   connect(qApp, &QGuiApplication::screenRemoved, this, &SaverScreens::RemoveScreen);
   frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
+  frame_timer_.setInterval(1000 / kTicksPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &SaverScreens::Frame);
   input_timer_.setInterval(250);
   connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::HoldInput);

@@ -49,7 +49,7 @@ class SaverWindow : public QWidget {
   // Presents what changed on the surface since the last frame.
   void Present();
   // The server still reads the last frame: the picture must wait.
-  bool busy() const { return presenter_ && presenter_->busy(); }
+  bool busy() { return presenter_ && presenter_->Busy(); }
   void HideLabels();
 
  protected:

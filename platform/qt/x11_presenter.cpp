@@ -2,11 +2,9 @@
 
 #include "platform/qt/event_log.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <sys/mman.h>
@@ -23,10 +21,28 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
+// Pictures go to the server on a connection of their own: the server's word
+// that it has read a picture waits there until the next frame looks, rather
+// than waking Qt's event thread and then the program once a frame.
+xcb_connection_t* Connection(std::string& why) {
+  static xcb_connection_t* connection = [] {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      return static_cast<xcb_connection_t*>(nullptr);
+    }
+    return c;
+  }();
+  if (!connection) why = "cannot open a second connection to the display";
+  return connection;
 }
+
+// Which presenter each shared segment belongs to, for the server's words.
+std::map<xcb_shm_seg_t, ShmPresenter*>& Segments() {
+  static std::map<xcb_shm_seg_t, ShmPresenter*> segments;
+  return segments;
+}
+std::uint8_t completion_event = 0;
 
 // The visual of a window: true colour with red, green and blue in the low
 // three bytes of a 32-bit pixel, as the surface keeps them.
@@ -64,38 +80,15 @@ struct ShmPresenter::Impl {
   std::size_t bytes = 0;
 };
 
-// Completion events of every presenter's put-image requests, taken out of
-// Qt's event stream (Qt has no use for them).
-class ShmEvents : public QAbstractNativeEventFilter {
- public:
-  static ShmEvents& Instance() {
-    static ShmEvents* events = [] {
-      auto* e = new ShmEvents;
-      QCoreApplication::instance()->installNativeEventFilter(e);
-      return e;
-    }();
-    return *events;
-  }
-  void Add(xcb_shm_seg_t segment, ShmPresenter* presenter) { presenters_[segment] = presenter; }
-  void Remove(xcb_shm_seg_t segment) { presenters_.erase(segment); }
-  std::uint8_t completion = 0;
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (completion == 0 || type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != completion) return false;
-    auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
-    if (auto it = presenters_.find(done->shmseg); it != presenters_.end()) it->second->busy_ = false;
-    return true;
-  }
-
- private:
-  std::map<xcb_shm_seg_t, ShmPresenter*> presenters_;
-};
-
 std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int width, int height, std::string& why) {
-  xcb_connection_t* c = Connection();
-  if (!c) return why = "the display is not X11", nullptr;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection()) return why = "the display is not X11", nullptr;
+  xcb_connection_t* c = Connection(why);
+  if (!c) return nullptr;
+  // The window was made on Qt's connection: the server must know it before
+  // this connection names it.
+  const Reply<xcb_get_input_focus_reply_t> made(
+      xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
   if (!extension || !extension->present) return why = "the display has no MIT-SHM", nullptr;
   const Reply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
@@ -142,16 +135,15 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int wid
   impl.gc = xcb_generate_id(c);
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(c, impl.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-  ShmEvents& events = ShmEvents::Instance();
-  events.completion = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
-  events.Add(impl.segment, p.get());
+  completion_event = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
+  Segments()[impl.segment] = p.get();
   return p;
 }
 
 ShmPresenter::~ShmPresenter() {
   if (!impl_) return;
   if (impl_->segment) {
-    ShmEvents::Instance().Remove(impl_->segment);
+    Segments().erase(impl_->segment);
     xcb_shm_detach(impl_->connection, impl_->segment);
     xcb_free_gc(impl_->connection, impl_->gc);
     // The server must be done with the memory before it is unmapped here;
@@ -172,15 +164,44 @@ std::unique_ptr<ShmPresenter> ShmPresenter::ForWindow(std::uint32_t window, int 
   return presenter;
 }
 
+bool ShmPresenter::Busy() {
+  if (!busy_) return false;
+  // Read whatever the server has said, without waiting.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(impl_->connection)) {
+    if ((event->response_type & 0x7F) == completion_event) {
+      auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
+      if (auto it = Segments().find(done->shmseg); it != Segments().end()) it->second->busy_ = false;
+    }
+    std::free(event);
+  }
+  return busy_;
+}
+
 void ShmPresenter::Present(const Rect& r) {
-  const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
-  const int x1 = std::min(r.x1, width_), y1 = std::min(r.y1, height_);
-  if (x0 >= x1 || y0 >= y1) return;
-  xcb_shm_put_image(impl_->connection, impl_->window, impl_->gc, static_cast<std::uint16_t>(width_),
-                    static_cast<std::uint16_t>(height_), static_cast<std::uint16_t>(x0),
-                    static_cast<std::uint16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
-                    static_cast<std::uint16_t>(y1 - y0), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
-                    impl_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, impl_->segment, 0);
+  ChangedRegion region;
+  region.Unite(r);
+  Present(region);
+}
+
+// One put-image request a rectangle; the server's word that it has read the
+// pixels is asked for on the last (it handles them in order).
+void ShmPresenter::Present(const ChangedRegion& region) {
+  std::array<Rect, ChangedRegion::kMaxRects> rects;
+  std::size_t n = 0;
+  for (const Rect& r : region.rects()) {
+    const Rect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width_), std::min(r.y1, height_)};
+    if (!c.empty()) rects[n++] = c;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Rect& r = rects[i];
+    xcb_shm_put_image(impl_->connection, impl_->window, impl_->gc, static_cast<std::uint16_t>(width_),
+                      static_cast<std::uint16_t>(height_), static_cast<std::uint16_t>(r.x0),
+                      static_cast<std::uint16_t>(r.y0), static_cast<std::uint16_t>(r.x1 - r.x0),
+                      static_cast<std::uint16_t>(r.y1 - r.y0), static_cast<std::int16_t>(r.x0),
+                      static_cast<std::int16_t>(r.y0), impl_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == n ? 1 : 0,
+                      impl_->segment, 0);
+  }
+  if (n == 0) return;
   xcb_flush(impl_->connection);
   busy_ = true;
 }

@@ -31,9 +31,10 @@ class ShmPresenter {
   int height() const { return height_; }
   // True while the server may still read the last rectangle sent: the
   // pixels must not change until it has said it is done.
-  bool busy() const { return busy_; }
-  // Sends a rectangle of the picture to the window.
+  bool Busy();
+  // Sends a rectangle of the picture, or each of a region's, to the window.
   void Present(const Rect& r);
+  void Present(const ChangedRegion& region);
 
   // A presenter for a window where one can be had, else none; either way
   // the event log says which path presents the picture.
@@ -42,7 +43,6 @@ class ShmPresenter {
  private:
   struct Impl;
   ShmPresenter() = default;
-  friend class ShmEvents;
 
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
