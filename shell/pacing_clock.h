@@ -9,7 +9,7 @@
 
 namespace tamaro {
 
-// How often the Linux saver wakes to run the frames due and show them: two
+// How often the saver wakes to run the frames due and show them: two
 // of the run's 60 frames a second per wake. The drawing keeps its pace;
 // waking and presenting half as often halves the wake-ups and the display
 // server's work, which are most of what a paced saver costs its machine.

@@ -321,6 +321,7 @@ void SaverScreens::ShowHint(WindowId on) {
   SaverWindow* owner = Find(on);
   if (!owner) return;
   EventLog::Line(QStringLiteral("hint shown"));
+  frame_timer_.stop();  // every picture stands still under the hint: nothing to wake for
   hint_ = new HintWindow(*owner, *session_);
   hint_->setScreen(owner->screen_of());
   hint_->show();
@@ -333,6 +334,7 @@ void SaverScreens::CloseHint() {
   SaverWindow* owner = Find(session_->hint_window());
   if (hint_) hint_->close();
   EventLog::Line(QStringLiteral("hint closed"));
+  if (shown_) frame_timer_.start();
   if (owner) {
     owner->activateWindow();
     owner->setFocus();

@@ -82,14 +82,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dialog->Show();
   }
 
-  // The message loop. While something animates it wakes 60 times a second
-  // on a waitable timer (a thread timer where none can be made), and at
+  // The message loop. While something animates it wakes 30 times a second
+  // (and runs the frames due, two of the run's 60) on a waitable timer (a thread timer where none can be made), and at
   // once for input; while nothing does, it sleeps on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
   if (!timer) win32::LogEvent("no waitable timer: frames on a thread timer");
   LARGE_INTEGER due;
-  due.QuadPart = -10'000'000LL / pacing::kFramesPerSecond;  // 100 ns units, relative
+  due.QuadPart = -10'000'000LL / kTicksPerSecond;  // 100 ns units, relative
   UINT_PTR thread_timer = 0;
   bool armed = false;
   auto frame = [&] {
@@ -99,7 +99,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   for (;;) {
     const bool animating = saver.animating() || (dialog && dialog->animating());
     if (animating && timer && !armed) armed = SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != FALSE;
-    if (animating && !timer && !thread_timer) thread_timer = SetTimer(nullptr, 0, 1000 / pacing::kFramesPerSecond, nullptr);
+    if (animating && !timer && !thread_timer) thread_timer = SetTimer(nullptr, 0, 1000 / kTicksPerSecond, nullptr);
     if (!animating && thread_timer) {
       KillTimer(nullptr, thread_timer);
       thread_timer = 0;
