@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The saver as a screen-saver daemon's hack: it draws into a window of the
 # test's own (--window-id, and --root with XSCREENSAVER_WINDOW), follows its
-# size, and ends at once with status 0 on SIGTERM.
+# size, ends at once with status 0 on SIGTERM, and shows exactly the
+# picture tamaro-render draws for the same seed.
 set -u
 tamaro=$1
 x11_tool=$2
+render=$3
 . "$(dirname "$0")/x11_lib.sh"
 start_x 1280 720
 log=$work/events.log
@@ -53,5 +55,33 @@ wait_line "$log" '^drawing into 800x450' 10 || fail "--root did not draw into XS
 kill -INT "$hack_pid"
 wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
 [ "$exit_status" = 0 ] || fail "SIGINT ended the hack with status $exit_status"
+
+# What reaches the window is the picture drawn, pixel for pixel: with a
+# fixed seed, a screenshot taken while the hack is held equals one of
+# tamaro-render's frames of that seed and size. (The session gives its first
+# window the seed mixed with 0x9E3779B97F4A7C15.)
+"$x11_tool" window Still 0 400 320 180 >/dev/null 2>&1 &
+started_pids+=("$!")
+still=$(wait_window '^Still$' 5) || fail "no window for the picture"
+: >"$log"
+TAMARO_SEED=7 TAMARO_EVENT_LOG=$log "$tamaro" --window-id "$still" >"$work/hack.out" 2>&1 &
+hack_pid=$!
+started_pids+=("$hack_pid")
+wait_line "$log" '^block' 10 || fail "the hack started no block for the picture"
+sleep 1.5
+kill -STOP "$hack_pid"
+sleep 0.3  # the server has read the last frame
+import -window root -crop 320x180+0+400 +repage "$work/still.png"
+kill -CONT "$hack_pid"
+kill "$hack_pid"
+QT_QPA_PLATFORM=offscreen "$render" --seed "$(printf '%u' $((7 ^ 0x9E3779B97F4A7C15)))" --size 320x180 \
+  --frames "$work/frames" --blocks 1 >/dev/null 2>&1 || fail "tamaro-render failed"
+same=
+for f in "$work"/frames/frame-0000*.png "$work"/frames/frame-0001*.png "$work"/frames/frame-0002*.png; do
+  [ -f "$f" ] || continue
+  differ=$(compare -metric AE "$f" "$work/still.png" null: 2>&1)
+  [ "${differ%% *}" = 0 ] && { same=$f; break; }
+done
+[ -n "$same" ] || fail "the window shows no picture tamaro-render draws for the same seed"
 
 finish hack_x11 "$log" "$work/hack.out"
