@@ -104,6 +104,11 @@ Rect Union(Rect a, const Rect& b) {
 // every union would cover pixels neither covers, while there is room.
 void ChangedRegion::Unite(const Rect& r) {
   if (r.empty()) return;
+  // Most drawing lands where something changed already.
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Rect& e = rects_[i];
+    if (e.x0 <= r.x0 && e.y0 <= r.y0 && e.x1 >= r.x1 && e.y1 >= r.y1) return;
+  }
   std::size_t best = 0;
   std::int64_t best_waste = std::numeric_limits<std::int64_t>::max();
   for (std::size_t i = 0; i < count_; ++i) {
