@@ -37,7 +37,7 @@ chmod 700 "$home/runtime"
 chmod 666 "$log"
 [ "${#run_as[@]}" = 0 ] || chown -R nobody "$home"
 as_user() {
-  "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/runtime" TAMARO_EVENT_LOG="$log" \
+  "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/runtime" TAMARO_EVENT_LOG="$log" TAMARO_SEED=$title_seed \
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
 }
 

@@ -24,7 +24,7 @@ timeout 10 "$tamaro" --window-id 0x7ffffff0 >/dev/null 2>"$work/err"
 
 hack() {  # arguments...
   : >"$log"
-  TAMARO_EVENT_LOG=$log "$tamaro" "$@" >"$work/hack.out" 2>&1 &
+  TAMARO_SEED=$title_seed TAMARO_EVENT_LOG=$log "$tamaro" "$@" >"$work/hack.out" 2>&1 &
   hack_pid=$!
   started_pids+=("$hack_pid")
 }

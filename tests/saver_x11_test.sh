@@ -35,13 +35,14 @@ started_pids+=("$!")
 
 start_saver() {
   : >"$log"
-  TAMARO_EVENT_LOG=$log "$tamaro" /s >"$work/saver.out" 2>&1 &
+  TAMARO_SEED=$title_seed TAMARO_EVENT_LOG=$log "$tamaro" /s >"$work/saver.out" 2>&1 &
   saver=$!
   started_pids+=("$saver")
   wait_line "$log" '^block' 10 || fail "the saver started no block"
 }
 start_saver
 grep -q '^presenter MIT-SHM' "$log" || fail "the saver does not present from shared memory"
+grep -q '^block 7$' "$log" || fail "the title seed did not start block 7 (うずまき): $(grep '^block' "$log")"
 # The block's title, cyan at the top left.
 wait_title "$work/title.png" 400x30+0+0 "$saver" || fail "no cyan title at the top left"
 
