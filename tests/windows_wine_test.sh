@@ -18,6 +18,7 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック'
 cp "$scr" "$work/tamaro.scr"
 log=$work/events.log
 export TAMARO_EVENT_LOG="Z:$(echo "$log" | tr / '\\')"
+export TAMARO_SEED=$title_seed  # a first block that leaves its title alone
 
 # Lines that show no window.
 for line in "/p 1234" "/P" "/x" "/s 5"; do
@@ -45,6 +46,7 @@ stop_scr() {  # every Windows process of the prefix, then a fresh server
 start_scr /s
 wait_line "$log" '^block' 20 || fail "the saver started no block"
 wait_title "$work/wine-saver.png" 400x30+0+0 $(pgrep -f 'tamaro\.scr /s') || fail "no cyan title at the top left"
+grep -q '^block 7' "$log" || fail "the title seed did not start block 7 (うずまき): $(grep '^block' "$log")"
 win=$(wait_window '^Form1$' 5) || fail "no saver window"
 xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x720" || fail "the saver window does not cover the screen"
 timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1

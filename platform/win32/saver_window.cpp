@@ -1,5 +1,7 @@
 #include "platform/win32/saver_window.h"
 
+#include <cwchar>
+
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -334,7 +336,16 @@ double SaverScreens::Now() {
   return double(now.QuadPart - start_.QuadPart) / double(frequency_.QuadPart);
 }
 
+// From the clock, or from TAMARO_SEED (a decimal number), so that tests and
+// benchmarks can run the same pictures again.
 std::uint64_t SaverScreens::RandomSeed() {
+  wchar_t text[32];
+  const DWORD n = GetEnvironmentVariableW(L"TAMARO_SEED", text, 32);
+  if (n > 0 && n < 32) {
+    wchar_t* end = nullptr;
+    const unsigned long long seed = std::wcstoull(text, &end, 10);
+    if (end == text + n && text[0] >= L'0' && text[0] <= L'9') return seed;
+  }
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   FILETIME time;
