@@ -41,6 +41,14 @@ const std::vector<Ring>& Mix() {
   return mix;
 }
 
+// Draws the mix's shapes one after another, one a benchmark iteration.
+template <class Draw>
+void EachOfTheMix(benchmark::State& state, Draw draw) {
+  const auto& mix = Mix();
+  std::size_t i = 0;
+  for (auto _ : state) draw(mix[i++ & (mix.size() - 1)]);
+}
+
 // One point per pixel, so the mix's numbers are pixels.
 Surface PixelSurface() { return Surface(kW, kH, tamaro::ScaleUnit::Points, 72.0); }
 
@@ -78,27 +86,21 @@ void BM_SurfaceCircles(benchmark::State& state) {
   Surface s = PixelSurface();
   s.SetDrawWidth(kPen);
   s.SetDrawMode(static_cast<int>(state.range(0)));
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     s.Circle(r.x, r.y, r.r, r.c);
-  }
+  });
   Report(state, s);
 }
 BENCHMARK(BM_SurfaceCircles)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
 
 void BM_CairoCircles(benchmark::State& state) {
   Cairo cairo;
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     cairo.Colour(r.c);
     cairo_new_path(cairo.cr);
     cairo_arc(cairo.cr, r.x, r.y, r.r, 0, 2 * M_PI);
     cairo_stroke(cairo.cr);
-  }
+  });
   cairo.Done(state);
 }
 BENCHMARK(BM_CairoCircles);
@@ -108,16 +110,13 @@ BENCHMARK(BM_CairoCircles);
 void BM_ScanlineCircles(benchmark::State& state) {
   std::vector<std::uint32_t> pixels(std::size_t(kW) * kH);
   const bool merge = state.range(0) == tamaro::kMergePen;
-  const auto& mix = Mix();
-  std::size_t i = 0;
   auto span = [&](int y, int x0, int x1, std::uint32_t c) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, kW - 1);
     std::uint32_t* p = pixels.data() + std::size_t(y) * kW;
     for (int x = x0; x <= x1; ++x) p[x] = merge ? p[x] | c : c;
   };
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     const double ro = r.r + kPen / 2.0, ri = r.r - kPen / 2.0;
     const int cx = int(r.x), cy = int(r.y);
     for (int dy = -int(ro); dy <= int(ro); ++dy) {
@@ -136,7 +135,7 @@ void BM_ScanlineCircles(benchmark::State& state) {
         span(y, cx + b + 1, cx + a, r.c);
       }
     }
-  }
+  });
   benchmark::DoNotOptimize(pixels.data());
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(merge ? "merge pen" : "copy pen");
@@ -147,28 +146,22 @@ void BM_SurfaceLines(benchmark::State& state) {
   Surface s = PixelSurface();
   s.SetDrawWidth(kPen);
   s.SetDrawMode(static_cast<int>(state.range(0)));
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     s.Line(r.x, r.y, r.x + 2 * r.r, r.y - r.r, r.c);
-  }
+  });
   Report(state, s);
 }
 BENCHMARK(BM_SurfaceLines)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
 
 void BM_CairoLines(benchmark::State& state) {
   Cairo cairo;
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     cairo.Colour(r.c);
     cairo_new_path(cairo.cr);
     cairo_move_to(cairo.cr, r.x, r.y);
     cairo_line_to(cairo.cr, r.x + 2 * r.r, r.y - r.r);
     cairo_stroke(cairo.cr);
-  }
+  });
   cairo.Done(state);
 }
 BENCHMARK(BM_CairoLines);
@@ -177,27 +170,21 @@ void BM_SurfaceBoxes(benchmark::State& state) {
   Surface s = PixelSurface();
   s.SetDrawWidth(kPen);
   s.SetDrawMode(static_cast<int>(state.range(0)));
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     s.Box(r.x - r.r, r.y - r.r, r.x + r.r, r.y + r.r, r.c);
-  }
+  });
   Report(state, s);
 }
 BENCHMARK(BM_SurfaceBoxes)->Arg(tamaro::kCopyPen)->Arg(tamaro::kMergePen);
 
 void BM_CairoBoxes(benchmark::State& state) {
   Cairo cairo;
-  const auto& mix = Mix();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Ring& r = mix[i++ & (mix.size() - 1)];
+  EachOfTheMix(state, [&](const Ring& r) {
     cairo.Colour(r.c);
     cairo_new_path(cairo.cr);
     cairo_rectangle(cairo.cr, r.x - r.r, r.y - r.r, 2 * r.r, 2 * r.r);
     cairo_stroke(cairo.cr);
-  }
+  });
   cairo.Done(state);
 }
 BENCHMARK(BM_CairoBoxes);

@@ -33,6 +33,13 @@ std::optional<std::uint64_t> WindowNumber(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::uint64_t> SeedSetting(std::string_view text) {
+  std::uint64_t seed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return seed;
+}
+
 StartAction Dispatch(std::string_view line) {
   const std::string_view first_two = line.substr(0, 2);
   if (first_two == "/p" || first_two == "/P") return StartAction::EndAtOnce;

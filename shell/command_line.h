@@ -36,6 +36,11 @@ std::optional<std::uint64_t> SettingsWindow(std::string_view line);
 // not a window's.
 std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window);
 
+// The seed that TAMARO_SEED's value asks every run to start from (for
+// benchmarks and tests): a plain decimal number within 64 bits; none for
+// anything else, and the seed then comes from the clock.
+std::optional<std::uint64_t> SeedSetting(std::string_view text);
+
 // The command-line text from the arguments after the program's name, joined
 // by single blanks, as a host's command line reads.
 std::string CommandLineText(const std::vector<std::string>& args);

@@ -52,6 +52,11 @@ TEST(CommandLine, DispatchTable) {
     EXPECT_FALSE(SettingsWindow(line)) << line;
   EXPECT_EQ(CommandLineText({}), "");
   EXPECT_EQ(CommandLineText({"/p", "1234"}), "/p 1234");
+  // The seed setting: plain decimal within 64 bits, nothing else.
+  EXPECT_EQ(SeedSetting("7"), 7u);
+  EXPECT_EQ(SeedSetting("18446744073709551615"), 18446744073709551615u);
+  for (const char* text : {"", "-1", "+1", "12x", " 7", "0x10", "18446744073709551616"})
+    EXPECT_EQ(SeedSetting(text), std::nullopt) << text;
   EXPECT_EQ(Dispatch(CommandLineText({"/s", "5"})), StartAction::Unknown);
 }
 

@@ -92,10 +92,7 @@ void HackWindow::FollowTarget() {
 }
 
 void HackWindow::Frame() {
-  // The server may still read the last frame's pixels: this frame waits
-  // (a few at most), and the pace makes up for it on the next ones.
-  if (presenter_ && presenter_->Busy() && ++frames_waited_ <= 3) return;
-  frames_waited_ = 0;
+  if (presenter_ && presenter_->Busy()) return;  // the server may still read the last frame's pixels
   session_->Tick();
   if (presenter_) {
     const ChangedRegion region = surface_->TakeChangedRegion();

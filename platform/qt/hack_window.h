@@ -58,7 +58,6 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   WindowId id_ = -1;
   QTimer frame_timer_, size_timer_;
   SaverClock clock_;
-  int frames_waited_ = 0;
 };
 
 }  // namespace tamaro::qt

@@ -7,10 +7,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+
+#include "shell/command_line.h"
 
 namespace tamaro::qt {
 
@@ -19,12 +19,8 @@ class SaverClock {
   SaverClock() { clock_.start(); }
   double Now() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
   static std::uint64_t Seed() {
-    if (const char* text = std::getenv("TAMARO_SEED")) {
-      std::uint64_t seed = 0;
-      const char* end = text + std::strlen(text);
-      const auto [ptr, ec] = std::from_chars(text, end, seed);
-      if (ec == std::errc() && ptr == end && ptr != text) return seed;
-    }
+    if (const char* text = std::getenv("TAMARO_SEED"))
+      if (const auto seed = SeedSetting(text)) return *seed;
     return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
   }
 

@@ -296,12 +296,9 @@ SaverWindow* SaverScreens::Find(WindowId id) const {
 }
 
 void SaverScreens::Frame() {
-  // The server may still read the last frame's pixels: this frame waits
-  // (a few at most), and the pace makes up for it on the next ones.
-  bool busy = false;
-  for (auto& [screen, window] : windows_) busy = busy || window->busy();
-  if (busy && ++frames_waited_ <= 3) return;
-  frames_waited_ = 0;
+  // The server may still read the last frame's pixels: this frame waits.
+  for (auto& [screen, window] : windows_)
+    if (window->busy()) return;
   session_->Tick();
   for (auto& [screen, window] : windows_) window->Present();
 }

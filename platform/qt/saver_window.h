@@ -118,7 +118,6 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   QTimer frame_timer_;
   QTimer input_timer_;
   bool input_held_ = false;
-  int frames_waited_ = 0;
   SaverClock clock_;
   bool shown_ = false;
   bool cursor_visible_ = true;

@@ -1,23 +1,13 @@
 #include "platform/qt/x11_input.h"
 
-#include <QGuiApplication>
 #include <QWindow>
-#include <cstdlib>
-#include <memory>
-#include <xcb/xcb.h>
+
+#include "platform/qt/xcb_util.h"
 
 namespace tamaro::qt {
-namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-
-}  // namespace
 
 bool HoldInput(QWindow& window) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = QtXcbConnection();
   if (!connection) return false;
   const auto id = static_cast<xcb_window_t>(window.winId());
   // Every request goes out before any reply is read: one round trip.
@@ -30,11 +20,11 @@ bool HoldInput(QWindow& window) {
   const xcb_grab_pointer_cookie_t pointer =
       xcb_grab_pointer(connection, 1, id, kPointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                        XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME);
-  const std::unique_ptr<xcb_grab_keyboard_reply_t, FreeReply> keyboard_reply(
+  const XcbReply<xcb_grab_keyboard_reply_t> keyboard_reply(
       xcb_grab_keyboard_reply(connection, keyboard, nullptr));
-  const std::unique_ptr<xcb_grab_pointer_reply_t, FreeReply> pointer_reply(
+  const XcbReply<xcb_grab_pointer_reply_t> pointer_reply(
       xcb_grab_pointer_reply(connection, pointer, nullptr));
-  const std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> focus_reply(
+  const XcbReply<xcb_get_input_focus_reply_t> focus_reply(
       xcb_get_input_focus_reply(connection, focus, nullptr));
   if (focus_reply && focus_reply->focus != id) {
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);

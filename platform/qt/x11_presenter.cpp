@@ -1,6 +1,7 @@
 #include "platform/qt/x11_presenter.h"
 
 #include "platform/qt/event_log.h"
+#include "platform/qt/xcb_util.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -14,12 +15,6 @@
 
 namespace tamaro::qt {
 namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 // Pictures go to the server on a connection of their own: the server's word
 // that it has read a picture waits there until the next frame looks, rather
@@ -48,9 +43,9 @@ std::uint8_t completion_event = 0;
 // three bytes of a 32-bit pixel, as the surface keeps them.
 bool PixelsMatch(xcb_connection_t* c, std::uint32_t window, std::uint8_t& depth, std::string& why) {
   const xcb_setup_t* setup = xcb_get_setup(c);
-  const Reply<xcb_get_window_attributes_reply_t> attributes(
+  const XcbReply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-  const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
   if (!attributes || !geometry) return why = "the window is gone", false;
   depth = geometry->depth;
   if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return why = "the server's pixels are big-endian", false;
@@ -81,17 +76,17 @@ struct ShmPresenter::Impl {
 };
 
 std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int width, int height, std::string& why) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return why = "the display is not X11", nullptr;
+  xcb_connection_t* qt_connection = QtXcbConnection();
+  if (!qt_connection) return why = "the display is not X11", nullptr;
   xcb_connection_t* c = Connection(why);
   if (!c) return nullptr;
   // The window was made on Qt's connection: the server must know it before
   // this connection names it.
-  const Reply<xcb_get_input_focus_reply_t> made(
-      xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+  const XcbReply<xcb_get_input_focus_reply_t> made(
+      xcb_get_input_focus_reply(qt_connection, xcb_get_input_focus(qt_connection), nullptr));
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
   if (!extension || !extension->present) return why = "the display has no MIT-SHM", nullptr;
-  const Reply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+  const XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
   if (!version || (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2)))
     return why = "the display's MIT-SHM is older than 1.2", nullptr;
   if (width <= 0 || height <= 0) return why = "the window is empty", nullptr;
@@ -124,7 +119,7 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int wid
   p->height_ = height;
   impl.segment = xcb_generate_id(c);
   // The server takes the descriptor (and closes it after use).
-  const Reply<xcb_generic_error_t> error(
+  const XcbReply<xcb_generic_error_t> error(
       xcb_request_check(c, xcb_shm_attach_fd_checked(c, impl.segment, fd, 0)));
   if (error) {
     munmap(memory, impl.bytes);
@@ -148,7 +143,7 @@ ShmPresenter::~ShmPresenter() {
     xcb_free_gc(impl_->connection, impl_->gc);
     // The server must be done with the memory before it is unmapped here;
     // a round trip makes sure (once, when the window goes).
-    const Reply<xcb_get_input_focus_reply_t> sync(
+    const XcbReply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(impl_->connection, xcb_get_input_focus(impl_->connection), nullptr));
   }
   if (pixels_) munmap(pixels_, impl_->bytes);
@@ -174,6 +169,8 @@ bool ShmPresenter::Busy() {
     }
     std::free(event);
   }
+  constexpr int kMostFramesWaited = 3;
+  if (busy_ && ++frames_waited_ > kMostFramesWaited) busy_ = false;
   return busy_;
 }
 
@@ -204,6 +201,7 @@ void ShmPresenter::Present(const ChangedRegion& region) {
   if (n == 0) return;
   xcb_flush(impl_->connection);
   busy_ = true;
+  frames_waited_ = 0;
 }
 
 }  // namespace tamaro::qt

@@ -30,7 +30,9 @@ class ShmPresenter {
   int width() const { return width_; }
   int height() const { return height_; }
   // True while the server may still read the last rectangle sent: the
-  // pixels must not change until it has said it is done.
+  // pixels must not change until it has said it is done. Asked once a
+  // frame: a frame waits a few at most (the server is slow, or the window
+  // went), and the pace makes up for it on the next ones.
   bool Busy();
   // Sends a rectangle of the picture, or each of a region's, to the window.
   void Present(const Rect& r);
@@ -47,6 +49,7 @@ class ShmPresenter {
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
   bool busy_ = false;
+  int frames_waited_ = 0;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,7 +1,8 @@
 #include "platform/win32/saver_window.h"
 
-#include <cwchar>
+#include <string>
 
+#include "shell/command_line.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -342,9 +343,9 @@ std::uint64_t SaverScreens::RandomSeed() {
   wchar_t text[32];
   const DWORD n = GetEnvironmentVariableW(L"TAMARO_SEED", text, 32);
   if (n > 0 && n < 32) {
-    wchar_t* end = nullptr;
-    const unsigned long long seed = std::wcstoull(text, &end, 10);
-    if (end == text + n && text[0] >= L'0' && text[0] <= L'9') return seed;
+    std::string narrow;  // digits are the same in both; anything else fails anyway
+    for (DWORD i = 0; i < n; ++i) narrow += text[i] < 128 ? char(text[i]) : '?';
+    if (const auto seed = SeedSetting(narrow)) return *seed;
   }
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);

@@ -161,13 +161,18 @@ class RenderHost : public tamaro::Host {
   double now_ = 0;
 };
 
-// The picture is encoded in memory first: the file then sees one plain
-// write, whose error tells its cause.
-bool SavePng(const Surface& surface, const std::string& path) {
+// Pictures are encoded in memory first: the file then sees one plain write,
+// whose error tells its cause. Empty when the image cannot be encoded.
+QByteArray EncodePng(const QImage& image) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!tamaro::qt::SurfaceImage(surface).save(&buffer, "PNG")) {
+  return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+bool SavePng(const Surface& surface, const std::string& path) {
+  const QByteArray png = EncodePng(tamaro::qt::SurfaceImage(surface));
+  if (png.isEmpty()) {
     std::cerr << "tamaro-render: cannot encode the picture for " << path << "\n";
     return false;
   }
@@ -179,10 +184,8 @@ bool SavePng(const Surface& surface, const std::string& path) {
 constexpr int kIconSizes[] = {16, 32, 48, 256};
 
 bool WriteIconPng(const std::string& path, int size) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  return tamaro::qt::IconImage(size).save(&buffer, "PNG") && WriteFile(path, png);
+  const QByteArray png = EncodePng(tamaro::qt::IconImage(size));
+  return !png.isEmpty() && WriteFile(path, png);
 }
 
 // A Windows icon file of PNG images at every size.
@@ -190,11 +193,8 @@ bool WriteIcon(const std::string& path) {
   const auto& sizes = kIconSizes;
   std::vector<QByteArray> images;
   for (int size : sizes) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!tamaro::qt::IconImage(size).save(&buffer, "PNG")) return false;
-    images.push_back(png);
+    images.push_back(EncodePng(tamaro::qt::IconImage(size)));
+    if (images.back().isEmpty()) return false;
   }
   QByteArray file;
   auto u16 = [&file](int v) { file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
