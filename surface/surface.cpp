@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tamaro {
@@ -14,9 +15,12 @@ constexpr double kFar = 536870912.0;
 constexpr int kRingTableMaxRadius = 1024;
 constexpr int kRingTableMaxWidth = 64;
 constexpr std::size_t kRingCacheSlots = 1024;
+constexpr int kCapTableMaxWidth = 64;
+constexpr std::int64_t kRingPiecesFrom = 32;  // rows from the centre
 
-std::int64_t ISqrt(std::int64_t n) {  // largest s with s*s <= n, n >= 0
-  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+template <class Int>
+Int ISqrt(Int n) {  // largest s with s*s <= n, n >= 0
+  auto s = static_cast<Int>(std::sqrt(static_cast<double>(n)));
   while (s > 0 && s * s > n) --s;
   while ((s + 1) * (s + 1) <= n) ++s;
   return s;
@@ -26,6 +30,25 @@ std::int64_t ISqrt(std::int64_t n) {  // largest s with s*s <= n, n >= 0
 std::int64_t HalfExtent(std::int64_t t, int e) {
   if (t <= std::int64_t{e} * e) return -1;
   return (ISqrt(t - 1) - e) / 2;
+}
+
+// Spans of rings and lines are short: a plain loop, four pixels at a time.
+template <bool Merge>
+inline void FillSpan(std::uint32_t* p, std::int64_t n, std::uint32_t colour) {
+  std::int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if constexpr (Merge) {
+      p[i] |= colour, p[i + 1] |= colour, p[i + 2] |= colour, p[i + 3] |= colour;
+    } else {
+      p[i] = colour, p[i + 1] = colour, p[i + 2] = colour, p[i + 3] = colour;
+    }
+  }
+  for (; i < n; ++i) {
+    if constexpr (Merge)
+      p[i] |= colour;
+    else
+      p[i] = colour;
+  }
 }
 
 }  // namespace
@@ -87,8 +110,9 @@ Surface::Pen Surface::MakePen(Colour c) const {
 bool Surface::ToPixel(float v, std::int64_t& out) const {
   double p = static_cast<double>(v) * units_to_px_;
   if (!std::isfinite(p)) return false;
-  p = std::clamp(p, -kFar, kFar);
-  out = static_cast<std::int64_t>(std::floor(p + 0.5));
+  p = std::clamp(p, -kFar, kFar) + 0.5;
+  out = static_cast<std::int64_t>(p);  // floor: toward zero, then down for negatives
+  if (static_cast<double>(out) > p) --out;
   return true;
 }
 
@@ -167,12 +191,17 @@ inline void Surface::Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const
   }
 }
 
-void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_) {
+inline void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_) {
+  Add(y0_, y1_, x0_, x1_, std::uint64_t(y1_ - y0_ + 1) * std::uint64_t(x1_ - x0_ + 1));
+}
+
+inline void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_,
+                           std::uint64_t pixels_) {
   x0 = std::min(x0, x0_);
   x1 = std::max(x1, x1_);
   y0 = std::min(y0, y0_);
   y1 = std::max(y1, y1_);
-  pixels += std::uint64_t(y1_ - y0_ + 1) * std::uint64_t(x1_ - x0_ + 1);
+  pixels += pixels_;
 }
 
 void Surface::Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen,
@@ -186,10 +215,14 @@ void Surface::Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64
   written.Add(y0, y1, x0, x1);
 }
 
-void Surface::Commit(const Written& written, const Pen& pen) {
-  if (written.pixels == 0) return;
+void Surface::Count(const Written& written, const Pen& pen) {
   pixels_written_ += written.pixels;
   if (pen.merge) merged_pixels_written_ += written.pixels;
+}
+
+void Surface::Commit(const Written& written, const Pen& pen) {
+  if (written.pixels == 0) return;
+  Count(written, pen);
   changed_.Unite(Rect{static_cast<int>(written.x0), static_cast<int>(written.y0), static_cast<int>(written.x1) + 1,
                       static_cast<int>(written.y1) + 1});
 }
@@ -328,66 +361,196 @@ void Surface::ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::i
 }
 
 // The pixels whose centres lie closer than w/2 to the segment: a capsule,
-// so the line has round ends. Visited row by row, visible rows only.
+// so the line has round ends. In doubled coordinates (X = 2x, Y = 2y, the
+// ends P and Q, D = Q - P, L = |D|^2) a pixel belongs when it lies within w
+// of P or of Q, or when both
+//   v = Dy (X - Px) - Dx (Y - Py), with |v| <= K, K the largest integer below w |D|,
+//   u = Dx (X - Px) + Dy (Y - Py), with 0 <= u <= L.
+// Every test is on integers, so the stroke is exact. Along a row each bound
+// on x is a whole-number quotient that moves by a fixed amount from one row
+// to the next: four such walks give the band between the sides and the ends,
+// and the rows within w of an end add that end's disc. Visible rows only.
+namespace {
+
+__extension__ typedef __int128 Int128;
+
+template <class Int>
+Int FloorDiv(Int n, Int d) {  // d > 0
+  Int q = n / d;
+  if (n % d < 0) --q;
+  return q;
+}
+
+// floor((a + b * row) / c) for row = row0, row0 + 1, ..., with c > 0.
+template <class Int>
+struct FloorWalk {
+  Int q = 0, r = 0, bq = 0, br = 0, c = 1;
+  FloorWalk() = default;
+  FloorWalk(Int a, Int b, Int c_, std::int64_t row0) : c(c_) {
+    const Int n = a + b * Int{row0};
+    q = FloorDiv(n, c);
+    r = n - q * c;
+    bq = FloorDiv(b, c);
+    br = b - bq * c;
+  }
+  void Step() {
+    q += bq;
+    r += br;
+    const bool carry = r >= c;
+    r -= carry ? c : Int{0};
+    q += carry;
+  }
+  void Advance(std::int64_t rows) {
+    q += bq * Int{rows};
+    r += br * Int{rows};
+    const Int carry = FloorDiv(r, c);
+    q += carry;
+    r -= carry * c;
+  }
+};
+
+// The rows where a + b * row <= 0, narrowing [first, last].
+template <class Int>
+void RowsAtMostZero(Int a, Int b, std::int64_t& first, std::int64_t& last) {
+  if (b > 0) {
+    last = std::min(last, static_cast<std::int64_t>(std::clamp<Int>(FloorDiv<Int>(-a, b), first - 1, last)));
+  } else if (b < 0) {
+    first = std::max(first, static_cast<std::int64_t>(std::clamp<Int>(-FloorDiv<Int>(-a, -b), first, last + 1)));
+  } else if (a > 0) {
+    last = first - 1;
+  }
+}
+
+}  // namespace
+
 void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
-  const double w = pen.w;
-  const double px = 2.0 * double(ax) - pen.e, py = 2.0 * double(ay) - pen.e;
-  const double qx = 2.0 * double(bx) - pen.e, qy = 2.0 * double(by) - pen.e;
-  const double dx = qx - px, dy = qy - py, len = std::hypot(dx, dy), len2 = dx * dx + dy * dy;
-  std::int64_t row0 = static_cast<std::int64_t>(std::floor((std::min(py, qy) - w) / 2.0)) + 1;
-  std::int64_t row1 = static_cast<std::int64_t>(std::ceil((std::max(py, qy) + w) / 2.0)) - 1;
+  // Lines on and near the picture fit 64-bit arithmetic; far-off ones, which
+  // only cross it, take 128 bits.
+  constexpr std::int64_t kNear = std::int64_t{1} << 18;
+  const bool near = std::max({std::llabs(ax), std::llabs(ay), std::llabs(bx), std::llabs(by)}) < kNear && pen.w <= 1024;
+  if (near)
+    ThickLineIn<std::int64_t>(ax, ay, bx, by, pen);
+  else
+    ThickLineIn<Int128>(ax, ay, bx, by, pen);
+}
+
+// Half widths of the end discs' rows: the largest m with m^2 < w^2 - t^2.
+const std::vector<std::int32_t>& Surface::CapRowsFor(int w) {
+  if (cap_width_ != w) {
+    cap_rows_.resize(std::size_t(w));
+    for (int t = 0; t < w; ++t)
+      cap_rows_[std::size_t(t)] = static_cast<std::int32_t>(ISqrt<std::int64_t>(std::int64_t{w} * w - std::int64_t{t} * t - 1));
+    cap_width_ = w;
+  }
+  return cap_rows_;
+}
+
+template <class Int>
+void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
+  const std::int64_t w = pen.w;
+  const std::int64_t px = 2 * ax - pen.e, py = 2 * ay - pen.e, qx = 2 * bx - pen.e, qy = 2 * by - pen.e;
+  std::int64_t row0 = FloorDiv(std::min(py, qy) - w, std::int64_t{2}) + 1;
+  std::int64_t row1 = FloorDiv(std::max(py, qy) + w + 1, std::int64_t{2}) - 1;  // ceil((max + w) / 2) - 1
   row0 = std::max<std::int64_t>(row0, 0);
   row1 = std::min<std::int64_t>(row1, height_ - 1);
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  Written written;
-  for (std::int64_t row = row0; row <= row1; ++row) {
-    const double y = 2.0 * double(row);
-    double lo = kInf, hi = -kInf;
-    auto disc = [&](double cx, double cy) {
-      double t = y - cy;
-      if (std::abs(t) < w) {
-        double h = std::sqrt(w * w - t * t);
-        lo = std::min(lo, cx - h);
-        hi = std::max(hi, cx + h);
+  if (row0 > row1) return;
+
+  // The band between the sides and the ends: rows band0..band1, and there
+  // x from the larger of two lower walks to the smaller of two upper walks.
+  const Int dx = Int{qx} - px, dy = Int{qy} - py, len2 = dx * dx + dy * dy;
+  std::int64_t band0 = row0, band1 = row1;
+  std::array<FloorWalk<Int>, 2> lower, upper;
+  if (len2 == 0) {
+    band1 = band0 - 1;
+  } else {
+    const Int k = ISqrt<Int>(Int{w} * Int{w} * len2 - 1);
+    // lo(row) <= c (2x - Px) <= hi(row), lo and hi moving by `slope` a row.
+    auto bound = [&](std::size_t i, Int c, Int lo0, Int hi0, Int slope) {
+      if (c < 0) {
+        c = -c;
+        std::swap(lo0, hi0);
+        lo0 = -lo0, hi0 = -hi0, slope = -slope;
       }
+      if (c == 0) {  // the same for every x: a range of rows
+        RowsAtMostZero<Int>(lo0, slope, band0, band1);
+        RowsAtMostZero<Int>(-hi0, -slope, band0, band1);
+        lower[i] = FloorWalk<Int>(-(Int{1} << 62), 0, 1, row0);
+        upper[i] = FloorWalk<Int>(Int{1} << 62, 0, 1, row0);
+        return;
+      }
+      lower[i] = FloorWalk<Int>(lo0 + c * px + 2 * c - 1, slope, 2 * c, row0);  // ceil
+      upper[i] = FloorWalk<Int>(hi0 + c * px, slope, 2 * c, row0);
     };
-    disc(px, py);
-    disc(qx, qy);
-    if (len > 0) {
-      double s0 = -kInf, s1 = kInf;  // X - px within the strip
-      const double ty = y - py;
-      bool inside = true;
-      if (dy != 0) {
-        double a = (dx * ty - w * len) / dy, b = (dx * ty + w * len) / dy;
-        s0 = std::max(s0, std::min(a, b));
-        s1 = std::min(s1, std::max(a, b));
-      } else if (std::abs(dx * ty) >= w * len) {
-        inside = false;
-      }
-      if (dx != 0) {
-        double a = (-dy * ty) / dx, b = (len2 - dy * ty) / dx;
-        s0 = std::max(s0, std::min(a, b));
-        s1 = std::min(s1, std::max(a, b));
-      } else if (dy * ty < 0 || dy * ty > len2) {
-        inside = false;
-      }
-      if (inside && s0 < s1) {
-        lo = std::min(lo, px + s0);
-        hi = std::max(hi, px + s1);
-      }
-    }
-    if (lo >= hi) continue;
-    lo = std::max(lo, -2.0 * kFar);
-    hi = std::min(hi, 2.0 * kFar);
-    std::int64_t x0 = static_cast<std::int64_t>(std::floor(lo / 2.0)) + 1;
-    std::int64_t x1 = static_cast<std::int64_t>(std::ceil(hi / 2.0)) - 1;
-    x0 = std::max<std::int64_t>(x0, 0);
-    x1 = std::min<std::int64_t>(x1, width_ - 1);
-    if (x0 <= x1) {
-      Row(row, x0, x1, pen);
-      written.Add(row, row, x0, x1);
-    }
+    bound(0, dy, -k - dx * py, k - dx * py, 2 * dx);   // |v| <= K
+    bound(1, dx, dy * py, len2 + dy * py, -2 * dy);    // 0 <= u <= L
   }
+  const std::int32_t* cap = w <= kCapTableMaxWidth ? CapRowsFor(int(w)).data() : nullptr;
+  auto disc = [&](std::int64_t t, std::int64_t cx, std::int64_t& lo, std::int64_t& hi) {
+    if (t < 0) t = -t;
+    if (t >= w) return;
+    const std::int64_t m = cap ? cap[t] : ISqrt(w * w - t * t - 1);
+    lo = std::min(lo, (cx - m + 1) >> 1);  // |2x - cx| <= m
+    hi = std::max(hi, (cx + m) >> 1);
+  };
+
+  // Rows farther than w from both ends lie between the ends' lines, away
+  // from the discs: there only the sides bound the row.
+  const std::int64_t middle0 = std::max({row0, band0, FloorDiv(std::min(py, qy) + w + 1, std::int64_t{2})});
+  const std::int64_t middle1 = std::min({row1, band1, FloorDiv(std::max(py, qy) - w, std::int64_t{2})});
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t right = width_ - 1;
+  Written written;
+  auto rows = [&](auto merge) {
+    FloorWalk<Int> side_lo = lower[0], side_hi = upper[0], end_lo = lower[1], end_hi = upper[1];
+    const std::size_t stride = std::size_t(width_);
+    const std::uint32_t colour = pen.colour;
+    std::uint32_t* line = pixels_.data() + std::size_t(row0) * stride;
+    std::int64_t first = -1, last = -1, min_x = kNone, max_x = -kNone;
+    std::uint64_t pixels = 0;
+    for (std::int64_t row = row0; row <= row1; ++row, line += stride) {
+      std::int64_t lo, hi;
+      if (row >= middle0 && row <= middle1) {
+        lo = static_cast<std::int64_t>(std::max<Int>(side_lo.q, 0));
+        hi = static_cast<std::int64_t>(std::min<Int>(side_hi.q, right));
+        side_lo.Step();
+        side_hi.Step();
+        if (row == middle1) {
+          end_lo.Advance(middle1 - middle0 + 1);
+          end_hi.Advance(middle1 - middle0 + 1);
+        }
+      } else {
+        lo = kNone, hi = -kNone;
+        if (row >= band0 && row <= band1) {
+          const Int l = std::max(side_lo.q, end_lo.q), h = std::min(side_hi.q, end_hi.q);
+          if (l <= h) {
+            lo = static_cast<std::int64_t>(std::clamp<Int>(l, -1, Int{right} + 1));
+            hi = static_cast<std::int64_t>(std::clamp<Int>(h, -1, Int{right} + 1));
+          }
+        }
+        side_lo.Step();
+        side_hi.Step();
+        end_lo.Step();
+        end_hi.Step();
+        disc(2 * row - py, px, lo, hi);
+        disc(2 * row - qy, qx, lo, hi);
+        lo = std::max<std::int64_t>(lo, 0);
+        hi = std::min(hi, right);
+      }
+      if (lo <= hi) {
+        FillSpan<decltype(merge)::value>(line + lo, hi - lo + 1, colour);
+        if (first < 0) first = row;
+        last = row;
+        min_x = std::min(min_x, lo);
+        max_x = std::max(max_x, hi);
+        pixels += std::uint64_t(hi - lo + 1);
+      }
+    }
+    if (pixels) written.Add(first, last, min_x, max_x, pixels);
+  };
+  if (pen.merge)
+    rows(std::true_type{});
+  else
+    rows(std::false_type{});
   Commit(written, pen);
 }
 
@@ -429,23 +592,7 @@ const Surface::RingTable& Surface::RingTableFor(std::int64_t r, const Pen& pen) 
 
 template <bool Merge>
 void Surface::WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e) {
-  // Ring spans are short: a plain loop, four pixels at a time.
-  auto fill = [colour](std::uint32_t* p, std::int64_t n) {
-    std::int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      if constexpr (Merge) {
-        p[i] |= colour, p[i + 1] |= colour, p[i + 2] |= colour, p[i + 3] |= colour;
-      } else {
-        p[i] = colour, p[i + 1] = colour, p[i + 2] = colour, p[i + 3] = colour;
-      }
-    }
-    for (; i < n; ++i) {
-      if constexpr (Merge)
-        p[i] |= colour;
-      else
-        p[i] = colour;
-    }
-  };
+  auto fill = [colour](std::uint32_t* p, std::int64_t n) { FillSpan<Merge>(p, n, colour); };
   const std::size_t stride = std::size_t(width_);
   std::uint32_t* centre = pixels_.data() + std::size_t(cy) * stride + std::size_t(cx);
   const std::size_t rows = table.rows.size();
@@ -494,42 +641,75 @@ void Surface::Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& 
 
   const bool small = r <= kRingTableMaxRadius && pen.w <= kRingTableMaxWidth;
   const RingTable* table = small ? &RingTableFor(r, pen) : nullptr;
+  // Half extents of the outer and the inner edge in row j from the centre.
+  auto extents = [&](std::int64_t j) -> std::pair<std::int64_t, std::int64_t> {
+    if (table) return {table->rows[std::size_t(j)].outer, table->rows[std::size_t(j)].inner};
+    const std::int64_t v = 2 * j + e;
+    return {HalfExtent(ro * ro - v * v, e), HalfExtent(ri * ri - v * v, e)};
+  };
+  // Rows j of the lower half (y = cy + j) and of the upper half
+  // (y = cy - j - e; for an odd stroke, row j = 0 is the centre row, drawn
+  // with the upper half) that lie on the picture.
+  const std::int64_t below0 = std::max<std::int64_t>(0, -cy), below1 = std::min<std::int64_t>(jmax, height_ - 1 - cy);
+  const std::int64_t above0 = std::max<std::int64_t>(e == 0 ? 1 : 0, cy - e - (height_ - 1)),
+                     above1 = std::min<std::int64_t>(jmax, cy - e);
+  // What changed: a small ring as its square; a large one as the pieces of
+  // three bands of rows in each half (from the centre row to about 30
+  // degrees, to about 60, and the rest), each piece from the ring's widest
+  // to the hole's narrowest row of its band on the picture, so that neither
+  // the hole nor the corners of the square go to the display.
+  auto mark_changed = [&] {
+    auto mark = [&](std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1) {
+      MarkChanged(Rect{int(std::clamp<std::int64_t>(x0, 0, width_)), int(std::clamp<std::int64_t>(y0, 0, height_)),
+                       int(std::clamp<std::int64_t>(x1 + 1, 0, width_)),
+                       int(std::clamp<std::int64_t>(y1 + 1, 0, height_))});
+    };
+    if (jmax < kRingPiecesFrom) {
+      mark(top, bottom, left, right);
+      return;
+    }
+    const std::int64_t j1 = jmax / 2, j2 = jmax * 7 / 8;
+    for (const auto& [band0, band1] : {std::pair{std::int64_t{0}, j1}, std::pair{j1 + 1, j2}, std::pair{j2 + 1, jmax}})
+      for (const bool lower : {true, false}) {
+        const std::int64_t from = std::max(band0, lower ? below0 : above0), to = std::min(band1, lower ? below1 : above1);
+        if (from > to) continue;
+        const std::int64_t a = extents(from).first, b = extents(to).second;
+        if (a < 0) continue;
+        const std::int64_t y0 = lower ? cy + from : cy - to - e, y1 = lower ? cy + to : cy - from - e;
+        if (b < 0) {
+          mark(y0, y1, cx - a - e, cx + a);
+        } else {
+          mark(y0, y1, cx - a - e, cx - b - 1 - e);
+          mark(y0, y1, cx + b + 1, cx + a);
+        }
+      }
+  };
+
   if (table && left >= 0 && top >= 0 && right < width_ && bottom < height_) {
     if (pen.merge)
       WholeRing<true>(cx, cy, *table, pen.colour, e);
     else
       WholeRing<false>(cx, cy, *table, pen.colour, e);
-    changed_.Unite(Rect{int(left), int(top), int(right) + 1, int(bottom) + 1});
+    mark_changed();
     return;
   }
 
+  Written written;
   auto row = [&](std::int64_t y, std::int64_t j) {
-    std::int64_t a, b;
-    if (table) {
-      a = table->rows[std::size_t(j)].outer;
-      b = table->rows[std::size_t(j)].inner;
-    } else {
-      std::int64_t v = 2 * j + e;
-      a = HalfExtent(ro * ro - v * v, e);
-      b = HalfExtent(ri * ri - v * v, e);
-    }
+    const auto [a, b] = extents(j);
     if (a < 0) return;
     if (b < 0) {
-      Span(y, cx - a - e, cx + a, pen);
+      Band(y, y, cx - a - e, cx + a, pen, written);
     } else {
-      Span(y, cx - a - e, cx - b - 1 - e, pen);
-      Span(y, cx + b + 1, cx + a, pen);
+      Band(y, y, cx - a - e, cx - b - 1 - e, pen, written);
+      Band(y, y, cx + b + 1, cx + a, pen, written);
     }
   };
-  // Rows below the centre: y = cy + j.
-  for (std::int64_t j = std::max<std::int64_t>(0, -cy), end = std::min<std::int64_t>(jmax, height_ - 1 - cy); j <= end;
-       ++j)
-    row(cy + j, j);
-  // Rows above: y = cy - j - e (for an odd stroke, row j = 0 is the centre row, drawn above).
-  for (std::int64_t j = std::max<std::int64_t>(e == 0 ? 1 : 0, cy - e - (height_ - 1)),
-                    end = std::min<std::int64_t>(jmax, cy - e);
-       j <= end; ++j)
-    row(cy - j - e, j);
+  for (std::int64_t j = below0; j <= below1; ++j) row(cy + j, j);
+  for (std::int64_t j = above0; j <= above1; ++j) row(cy - j - e, j);
+  if (written.pixels == 0) return;
+  Count(written, pen);
+  mark_changed();
 }
 
 }  // namespace tamaro

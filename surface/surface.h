@@ -33,7 +33,7 @@ struct Rect {
 // covers them all. Pieces that touch or overlap are one rectangle.
 class ChangedRegion {
  public:
-  static constexpr std::size_t kMaxRects = 8;
+  static constexpr std::size_t kMaxRects = 16;
   void Unite(const Rect& r);
   void Clear() { count_ = 0; }
   bool empty() const { return count_ == 0; }
@@ -130,16 +130,22 @@ class Surface {
     std::uint64_t pixels = 0;
     // Rows y0..y1, pixels x0..x1 of each, were written.
     void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_);
+    // Pixels within rows y0..y1 and pixels x0..x1, the bounds of what was written.
+    void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_, std::uint64_t pixels_);
   };
   // Writes pixels x0..x1 of row y, already clipped to the picture.
   void Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   // Clips x0..x1 of rows y0..y1 and writes them.
   void Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen, Written& written);
-  void Commit(const Written& written, const Pen& pen);
+  void Count(const Written& written, const Pen& pen);   // the counters only
+  void Commit(const Written& written, const Pen& pen);  // the counters and the changed area
   void FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   void ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
+  template <class Int>
+  void ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
+  const std::vector<std::int32_t>& CapRowsFor(int w);
   void Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& pen);
 
   int width_, height_;
@@ -170,6 +176,8 @@ class Surface {
   template <bool Merge>
   void WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e);
   std::vector<std::unique_ptr<RingTable>> ring_cache_;
+  std::vector<std::int32_t> cap_rows_;  // the end discs' half widths for one stroke width
+  int cap_width_ = 0;
 };
 
 }  // namespace tamaro

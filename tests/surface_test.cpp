@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,40 @@ TEST(SurfaceLine, ThickLinesAreCentredWithRoundEnds) {
     for (int x = 0; x < 20; ++x) EXPECT_EQ(Lit(dot, x, y), std::hypot(x - 9.5, y - 9.5) < 3.0) << x << "," << y;
 }
 
+// Every pixel of a thick line is one whose centre lies closer than half the
+// width to the segment, exactly: checked against that rule pixel by pixel,
+// on integers, for lines of every slope and width, partly off the picture.
+TEST(SurfaceLine, ThickLinesAreExactlyThePixelsNearTheSegment) {
+  std::mt19937 gen(2024);
+  std::uniform_int_distribution<int> coord(-12, 52), width(2, 11);
+  for (int i = 0; i < 3000; ++i) {
+    const int ax = coord(gen), ay = coord(gen), w = width(gen);
+    int bx = i % 7 == 0 ? ax : coord(gen), by = i % 11 == 0 ? ay : coord(gen);  // some upright, some flat
+    if (i % 13 == 0) bx = ax + (bx - ax) * 30000, by = ay + (by - ay) * 30000;  // some from far away
+    Surface s = PixelSurface(40, 30);
+    s.SetDrawWidth(w);
+    s.Line(float(ax), float(ay), float(bx), float(by), kWhite);
+    // Doubled coordinates: an even stroke's path runs half a pixel up and left.
+    __extension__ typedef __int128 Int;
+    const Int e = w % 2 == 0 ? 1 : 0, px = 2 * ax - e, py = 2 * ay - e, dx = 2 * Int{bx - ax},
+              dy = 2 * Int{by - ay}, len2 = dx * dx + dy * dy;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const Int X = 2 * x - px, Y = 2 * y - py, u = dx * X + dy * Y, v = dy * X - dx * Y;
+        bool near;
+        if (u <= 0)
+          near = X * X + Y * Y < w * w;
+        else if (u >= len2)
+          near = (X - dx) * (X - dx) + (Y - dy) * (Y - dy) < w * w;
+        else
+          near = v * v < Int{w} * w * len2;
+        ASSERT_EQ(Lit(s, x, y), near) << "line " << ax << "," << ay << " to " << bx << "," << by << " width " << w
+                                      << " at " << x << "," << y;
+      }
+    EXPECT_EQ(s.pixels_written(), std::uint64_t(CountLit(s)));
+  }
+}
+
 // Shapes far off, negative, huge or not numbers at all: no write outside the
 // picture (the sanitizer build checks), and the visible part is exact.
 TEST(SurfaceClipping, FarOffAndHugeShapesClipToWhatShows) {
@@ -283,6 +318,40 @@ TEST(SurfaceChanged, KeepsTheRectangleChangedSinceTheLastFrame) {
   EXPECT_EQ(s.TakeChanged(), (Rect{0, 0, 100, 80}));
   s.Cls();
   EXPECT_EQ(s.TakeChanged(), (Rect{0, 0, 100, 80}));
+}
+
+// A large ring changes its pixels and not the hole or the corners of the
+// square around it: the pieces cover every pixel drawn and less than half
+// the square (on the picture), whether the ring lies wholly on the picture
+// or crosses its edges, is thin or thick, small enough for a table or not.
+TEST(SurfaceChanged, LargeRingsChangeInPiecesAroundTheirPixels) {
+  struct Case {
+    float x, y, r;
+    int width;
+  };
+  const Case cases[] = {{200, 150, 100, 4}, {200, 150, 120, 3}, {20, 150, 140, 6},
+                        {200, 300, 250, 1}, {-1000, 150, 1150, 5}, {-700, 150, 1050, 2}};
+  for (const Case& c : cases) {
+    Surface s = PixelSurface(400, 300);
+    s.SetDrawWidth(c.width);
+    s.Circle(c.x, c.y, c.r, kWhite);
+    const ChangedRegion region = s.TakeChangedRegion();
+    std::int64_t area = 0;
+    for (const Rect& r : region.rects()) area += std::int64_t{r.x1 - r.x0} * (r.y1 - r.y0);
+    int lit = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        if (!Lit(s, x, y)) continue;
+        ++lit;
+        bool covered = false;
+        for (const Rect& r : region.rects()) covered = covered || (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
+        ASSERT_TRUE(covered) << "ring " << c.r << " at " << x << "," << y;
+      }
+    const Rect square{std::max(0, int(c.x - c.r - float(c.width))), std::max(0, int(c.y - c.r - float(c.width))),
+                      std::min(400, int(c.x + c.r + float(c.width))), std::min(300, int(c.y + c.r + float(c.width)))};
+    EXPECT_GT(lit, 0) << c.r;
+    EXPECT_LT(area, std::int64_t{square.x1 - square.x0} * (square.y1 - square.y0) / 2) << "ring " << c.r;
+  }
 }
 
 TEST(SurfaceText, PrintGoesThroughTheHookLineByLine) {
