@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace tamaro {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 // far out lies thousands of screens away from the window.
 constexpr double kFar = 536870912.0;
 constexpr int kRingTableMaxRadius = 1024;
+constexpr int kRingCacheMaxRadius = 256;
 constexpr int kRingTableMaxWidth = 64;
 constexpr std::size_t kRingCacheSlots = 1024;
 constexpr int kCapTableMaxWidth = 64;
@@ -32,23 +35,37 @@ std::int64_t HalfExtent(std::int64_t t, int e) {
   return (ISqrt(t - 1) - e) / 2;
 }
 
-// Spans of rings and lines are short: a plain loop, four pixels at a time.
+// Spans of rings and lines are short. Four to twelve pixels go as four
+// stores of four pixels each at offsets 0, t, n - 4 - t and n - 4 (t half
+// of n - 4): they overlap, and or-ing a pixel twice is or-ing it once, so
+// both pens take the same four stores and no branch on the length.
 template <bool Merge>
 inline void FillSpan(std::uint32_t* p, std::int64_t n, std::uint32_t colour) {
+  typedef std::uint32_t Four __attribute__((vector_size(16)));
+  const Four c = {colour, colour, colour, colour};
+  if (n >= 4 && n <= 12) {
+    const std::int64_t t = (n - 4) >> 1;
+    std::uint32_t* const at[4] = {p, p + t, p + n - 4 - t, p + n - 4};
+    Four v[4] = {c, c, c, c};
+    if constexpr (Merge) {
+      for (int i = 0; i < 4; ++i) {  // all read before any is written
+        std::memcpy(&v[i], at[i], sizeof(Four));
+        v[i] |= c;
+      }
+    }
+    for (int i = 0; i < 4; ++i) std::memcpy(at[i], &v[i], sizeof(Four));
+    return;
+  }
   std::int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
+    Four v = c;
     if constexpr (Merge) {
-      p[i] |= colour, p[i + 1] |= colour, p[i + 2] |= colour, p[i + 3] |= colour;
-    } else {
-      p[i] = colour, p[i + 1] = colour, p[i + 2] = colour, p[i + 3] = colour;
+      std::memcpy(&v, p + i, sizeof v);
+      v |= c;
     }
+    std::memcpy(p + i, &v, sizeof v);
   }
-  for (; i < n; ++i) {
-    if constexpr (Merge)
-      p[i] |= colour;
-    else
-      p[i] = colour;
-  }
+  for (; i < n; ++i) p[i] = Merge ? p[i] | colour : colour;
 }
 
 }  // namespace
@@ -439,7 +456,8 @@ const std::vector<std::int32_t>& Surface::CapRowsFor(int w) {
   if (cap_width_ != w) {
     cap_rows_.resize(std::size_t(w));
     for (int t = 0; t < w; ++t)
-      cap_rows_[std::size_t(t)] = static_cast<std::int32_t>(ISqrt<std::int64_t>(std::int64_t{w} * w - std::int64_t{t} * t - 1));
+      cap_rows_[std::size_t(t)] =
+          static_cast<std::int32_t>(ISqrt<std::int64_t>(std::int64_t{w} * w - std::int64_t{t} * t - 1));
     cap_width_ = w;
   }
   return cap_rows_;
@@ -451,6 +469,13 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
   const std::int64_t px = 2 * ax - pen.e, py = 2 * ay - pen.e, qx = 2 * bx - pen.e, qy = 2 * by - pen.e;
   std::int64_t row0 = FloorDiv(std::min(py, qy) - w, std::int64_t{2}) + 1;
   std::int64_t row1 = FloorDiv(std::max(py, qy) + w + 1, std::int64_t{2}) - 1;  // ceil((max + w) / 2) - 1
+  // The capsule is its own mirror image through its middle, which falls on
+  // a pixel centre or between two: pixel (x, y) belongs when pixel
+  // (sx - x, sy - y) does. A line wholly on the picture works out its upper
+  // half of rows only and takes the lower half from it.
+  const std::int64_t sx = ax + bx - pen.e, sy = ay + by - pen.e;
+  const bool whole = row0 >= 0 && row1 < height_ && FloorDiv(std::min(px, qx) - w, std::int64_t{2}) + 1 >= 0 &&
+                     FloorDiv(std::max(px, qx) + w + 1, std::int64_t{2}) - 1 < width_;
   row0 = std::max<std::int64_t>(row0, 0);
   row1 = std::min<std::int64_t>(row1, height_ - 1);
   if (row0 > row1) return;
@@ -500,13 +525,65 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
   constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
   const std::int64_t right = width_ - 1;
   Written written;
+  // A row near an end: the band, then the discs. Every walk moves on a row.
+  auto end_row = [&](std::int64_t row, FloorWalk<Int>& side_lo, FloorWalk<Int>& side_hi, FloorWalk<Int>& end_lo,
+                     FloorWalk<Int>& end_hi) __attribute__((always_inline)) {
+    std::int64_t lo = kNone, hi = -kNone;
+    if (row >= band0 && row <= band1) {
+      const Int l = std::max(side_lo.q, end_lo.q), h = std::min(side_hi.q, end_hi.q);
+      if (l <= h) {
+        lo = static_cast<std::int64_t>(std::clamp<Int>(l, -1, Int{right} + 1));
+        hi = static_cast<std::int64_t>(std::clamp<Int>(h, -1, Int{right} + 1));
+      }
+    }
+    side_lo.Step();
+    side_hi.Step();
+    end_lo.Step();
+    end_hi.Step();
+    disc(2 * row - py, px, lo, hi);
+    disc(2 * row - qy, qx, lo, hi);
+    return std::pair{std::max<std::int64_t>(lo, 0), std::min(hi, right)};
+  };
   auto rows = [&](auto merge) {
+    constexpr bool kMerge = decltype(merge)::value;
     FloorWalk<Int> side_lo = lower[0], side_hi = upper[0], end_lo = lower[1], end_hi = upper[1];
     const std::size_t stride = std::size_t(width_);
     const std::uint32_t colour = pen.colour;
     std::uint32_t* line = pixels_.data() + std::size_t(row0) * stride;
     std::int64_t first = -1, last = -1, min_x = kNone, max_x = -kNone;
     std::uint64_t pixels = 0;
+    if (whole) {
+      // The upper half of the rows, each with its mirror image below.
+      std::uint32_t* mirror = pixels_.data() + std::size_t(sy - row0) * stride;
+      for (std::int64_t row = row0; 2 * row <= sy; ++row, line += stride, mirror -= stride) {
+        std::int64_t lo, hi;
+        if (row >= middle0 && row <= middle1) {
+          lo = static_cast<std::int64_t>(side_lo.q);
+          hi = static_cast<std::int64_t>(side_hi.q);
+          side_lo.Step();
+          side_hi.Step();
+          if (row == middle1) {
+            end_lo.Advance(middle1 - middle0 + 1);
+            end_hi.Advance(middle1 - middle0 + 1);
+          }
+        } else {
+          std::tie(lo, hi) = end_row(row, side_lo, side_hi, end_lo, end_hi);
+        }
+        if (lo > hi) continue;
+        const std::int64_t n = hi - lo + 1;
+        FillSpan<kMerge>(line + lo, n, colour);
+        pixels += std::uint64_t(n);
+        if (2 * row != sy) {
+          FillSpan<kMerge>(mirror + (sx - hi), n, colour);
+          pixels += std::uint64_t(n);
+        }
+        if (first < 0) first = row;
+        min_x = std::min(min_x, lo);
+        max_x = std::max(max_x, hi);
+      }
+      if (pixels) written.Add(first, sy - first, std::min(min_x, sx - max_x), std::max(max_x, sx - min_x), pixels);
+      return;
+    }
     for (std::int64_t row = row0; row <= row1; ++row, line += stride) {
       std::int64_t lo, hi;
       if (row >= middle0 && row <= middle1) {
@@ -519,31 +596,15 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
           end_hi.Advance(middle1 - middle0 + 1);
         }
       } else {
-        lo = kNone, hi = -kNone;
-        if (row >= band0 && row <= band1) {
-          const Int l = std::max(side_lo.q, end_lo.q), h = std::min(side_hi.q, end_hi.q);
-          if (l <= h) {
-            lo = static_cast<std::int64_t>(std::clamp<Int>(l, -1, Int{right} + 1));
-            hi = static_cast<std::int64_t>(std::clamp<Int>(h, -1, Int{right} + 1));
-          }
-        }
-        side_lo.Step();
-        side_hi.Step();
-        end_lo.Step();
-        end_hi.Step();
-        disc(2 * row - py, px, lo, hi);
-        disc(2 * row - qy, qx, lo, hi);
-        lo = std::max<std::int64_t>(lo, 0);
-        hi = std::min(hi, right);
+        std::tie(lo, hi) = end_row(row, side_lo, side_hi, end_lo, end_hi);
       }
-      if (lo <= hi) {
-        FillSpan<decltype(merge)::value>(line + lo, hi - lo + 1, colour);
-        if (first < 0) first = row;
-        last = row;
-        min_x = std::min(min_x, lo);
-        max_x = std::max(max_x, hi);
-        pixels += std::uint64_t(hi - lo + 1);
-      }
+      if (lo > hi) continue;
+      FillSpan<kMerge>(line + lo, hi - lo + 1, colour);
+      if (first < 0) first = row;
+      last = row;
+      min_x = std::min(min_x, lo);
+      max_x = std::max(max_x, hi);
+      pixels += std::uint64_t(hi - lo + 1);
     }
     if (pixels) written.Add(first, last, min_x, max_x, pixels);
   };
@@ -570,7 +631,9 @@ void Surface::Circle(float x, float y, float radius, Colour c) {
 // picture is filled straight from it; others work out only the rows that are
 // on the window.
 const Surface::RingTable& Surface::RingTableFor(std::int64_t r, const Pen& pen) {
-  auto& slot = ring_cache_[std::size_t(r * 61 + pen.w) % kRingCacheSlots];
+  // Large rings are drawn once each (a fade-out's shrinking ring): their
+  // table is made in one place, over and over, and not kept.
+  auto& slot = r <= kRingCacheMaxRadius ? ring_cache_[std::size_t(r * 61 + pen.w) % kRingCacheSlots] : ring_scratch_;
   if (slot && slot->radius == r && slot->width == pen.w) return *slot;
   if (!slot) slot = std::make_unique<RingTable>();
   const std::int64_t ro = 2 * r + pen.w, ri = std::max<std::int64_t>(2 * r - pen.w, 0);
@@ -671,7 +734,8 @@ void Surface::Ring(std::int64_t cx, std::int64_t cy, std::int64_t r, const Pen& 
     const std::int64_t j1 = jmax / 2, j2 = jmax * 7 / 8;
     for (const auto& [band0, band1] : {std::pair{std::int64_t{0}, j1}, std::pair{j1 + 1, j2}, std::pair{j2 + 1, jmax}})
       for (const bool lower : {true, false}) {
-        const std::int64_t from = std::max(band0, lower ? below0 : above0), to = std::min(band1, lower ? below1 : above1);
+        const std::int64_t from = std::max(band0, lower ? below0 : above0);
+        const std::int64_t to = std::min(band1, lower ? below1 : above1);
         if (from > to) continue;
         const std::int64_t a = extents(from).first, b = extents(to).second;
         if (a < 0) continue;

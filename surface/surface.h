@@ -176,6 +176,7 @@ class Surface {
   template <bool Merge>
   void WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e);
   std::vector<std::unique_ptr<RingTable>> ring_cache_;
+  std::unique_ptr<RingTable> ring_scratch_;  // the one table of a large ring
   std::vector<std::int32_t> cap_rows_;  // the end discs' half widths for one stroke width
   int cap_width_ = 0;
 };

@@ -204,7 +204,11 @@ SaverScreens::SaverScreens() : session_(std::make_unique<SaverSession>(static_ca
   frame_timer_.setInterval(1000 / kTicksPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &SaverScreens::Frame);
   input_timer_.setInterval(250);
-  connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::HoldInput);
+  connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::CheckInput);
+  // Another window took the focus: the input is taken back at once.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (shown_ && state != Qt::ApplicationActive && input_timer_.isActive()) HoldInput();
+  });
 }
 
 SaverScreens::~SaverScreens() {
@@ -279,6 +283,21 @@ void SaverScreens::HoldInput() {
   const bool held = qt::HoldInput(*holder->windowHandle());
   if (held != input_held_) EventLog::Line(held ? QStringLiteral("input held") : QStringLiteral("input not held"));
   input_held_ = held;
+  input_holder_ = holder;
+}
+
+// Four times a second. While the grab is held on the window that should
+// hold it and one of ours is active, nothing has taken it (another client's
+// grab fails while ours stands, and a change of focus comes as an event):
+// then only every eighth check asks the server.
+void SaverScreens::CheckInput() {
+  QWidget* hint = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : nullptr;
+  const bool right_holder = hint ? input_holder_ == hint : input_holder_ && input_holder_ != hint_.data();
+  const bool settled = input_held_ && right_holder && input_holder_->isVisible() &&
+                       QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if (settled && ++quiet_checks_ < 8) return;
+  quiet_checks_ = 0;
+  HoldInput();
 }
 
 WindowId SaverScreens::WindowUnderPointer() const {

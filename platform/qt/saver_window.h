@@ -110,6 +110,7 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   void ShowWindow(SaverWindow& window);
   void Frame();
   void HoldInput();
+  void CheckInput();
   SaverWindow* Find(WindowId id) const;
 
   std::unique_ptr<SaverSession> session_;
@@ -118,6 +119,8 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   QTimer frame_timer_;
   QTimer input_timer_;
   bool input_held_ = false;
+  QPointer<QWidget> input_holder_;  // the window the grab was taken on
+  int quiet_checks_ = 0;
   SaverClock clock_;
   bool shown_ = false;
   bool cursor_visible_ = true;

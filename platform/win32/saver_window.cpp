@@ -79,13 +79,9 @@ LRESULT CALLBACK SaverWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l
 LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
   SaverSession& session = screens_.session();
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window_, &ps);
-      PaintSurface(dc, *surface_, ps.rcPaint);
-      EndPaint(window_, &ps);
+    case WM_PAINT:
+      PaintUpdate(window_, *surface_);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;  // the surface paints every pixel
     case WM_ACTIVATE:

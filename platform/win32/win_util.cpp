@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -122,10 +123,32 @@ void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
 }
 
 void InvalidateChanged(HWND window, Surface& surface, bool erase) {
-  const Rect r = surface.TakeChanged();
-  if (r.empty()) return;
-  const RECT area{r.x0, r.y0, r.x1, r.y1};
-  InvalidateRect(window, &area, erase ? TRUE : FALSE);
+  for (const Rect& r : surface.TakeChangedRegion().rects()) {
+    const RECT area{r.x0, r.y0, r.x1, r.y1};
+    InvalidateRect(window, &area, erase ? TRUE : FALSE);
+  }
+}
+
+void PaintUpdate(HWND window, const Surface& surface) {
+  // The update region's own rectangles, read before BeginPaint empties it:
+  // scattered drawing goes out as its pieces, not as the box around them.
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  std::vector<RECT> pieces;
+  if (update && GetUpdateRgn(window, update, FALSE) == COMPLEXREGION) {
+    const DWORD size = GetRegionData(update, 0, nullptr);
+    std::vector<std::byte> data(size);
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    if (size >= sizeof(RGNDATAHEADER) && GetRegionData(update, size, region) == size && region->rdh.nCount <= 64) {
+      const auto* rects = reinterpret_cast<const RECT*>(region->Buffer);
+      pieces.assign(rects, rects + region->rdh.nCount);
+    }
+  }
+  if (update) DeleteObject(update);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (pieces.empty()) pieces.push_back(ps.rcPaint);
+  for (const RECT& piece : pieces) PaintSurface(dc, surface, piece);
+  EndPaint(window, &ps);
 }
 
 void LogEvent(std::string_view line) {

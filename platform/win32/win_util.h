@@ -46,8 +46,12 @@ int WindowDpi(HWND window);
 // Paints a part of a surface onto a device context.
 void PaintSurface(HDC dc, const Surface& surface, const RECT& area);
 
-// Invalidates what changed on a surface since the last call.
+// Invalidates what changed on a surface since the last call, piece by piece.
 void InvalidateChanged(HWND window, Surface& surface, bool erase);
+
+// Handles WM_PAINT of a window that shows a surface: paints each piece of
+// the update region.
+void PaintUpdate(HWND window, const Surface& surface);
 
 // Lines for tests and diagnostics, written when TAMARO_EVENT_LOG names a file.
 void LogEvent(std::string_view line);
