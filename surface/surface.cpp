@@ -45,15 +45,19 @@ inline void FillSpan(std::uint32_t* p, std::int64_t n, std::uint32_t colour) {
   const Four c = {colour, colour, colour, colour};
   if (n >= 4 && n <= 12) {
     const std::int64_t t = (n - 4) >> 1;
-    std::uint32_t* const at[4] = {p, p + t, p + n - 4 - t, p + n - 4};
-    Four v[4] = {c, c, c, c};
-    if constexpr (Merge) {
-      for (int i = 0; i < 4; ++i) {  // all read before any is written
-        std::memcpy(&v[i], at[i], sizeof(Four));
-        v[i] |= c;
-      }
+    std::uint32_t *const a = p, *const b = p + t, *const d = p + n - 4 - t, *const e = p + n - 4;
+    Four va = c, vb = c, vd = c, ve = c;
+    if constexpr (Merge) {  // all read before any is written
+      std::memcpy(&va, a, sizeof va);
+      std::memcpy(&vb, b, sizeof vb);
+      std::memcpy(&vd, d, sizeof vd);
+      std::memcpy(&ve, e, sizeof ve);
+      va |= c, vb |= c, vd |= c, ve |= c;
     }
-    for (int i = 0; i < 4; ++i) std::memcpy(at[i], &v[i], sizeof(Four));
+    std::memcpy(a, &va, sizeof va);
+    std::memcpy(b, &vb, sizeof vb);
+    std::memcpy(d, &vd, sizeof vd);
+    std::memcpy(e, &ve, sizeof ve);
     return;
   }
   std::int64_t i = 0;
