@@ -203,10 +203,13 @@ void Surface::MarkChanged(const Rect& r) {
 
 inline void Surface::Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
   std::uint32_t* p = pixels_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(x0);
-  if (pen.merge)
-    FillSpan<true>(p, x1 - x0 + 1, pen.colour);
-  else
-    FillSpan<false>(p, x1 - x0 + 1, pen.colour);
+  const auto n = static_cast<std::size_t>(x1 - x0 + 1);
+  if (pen.merge) {
+    const std::uint32_t colour = pen.colour;
+    for (std::size_t i = 0; i < n; ++i) p[i] |= colour;
+  } else {
+    std::fill_n(p, n, pen.colour);
+  }
 }
 
 inline void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_) {
