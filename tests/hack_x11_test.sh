@@ -59,7 +59,27 @@ wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
 # What reaches the window is the picture drawn, pixel for pixel: with a
 # fixed seed, a screenshot taken while the hack is held equals one of
 # tamaro-render's frames of that seed and size. (The session gives its first
-# window the seed mixed with 0x9E3779B97F4A7C15.)
+# window the seed mixed with 0x9E3779B97F4A7C15.) Once early in the block,
+# then at every step through the block's end, where the fade-out's large
+# ring goes to the display as pieces around it.
+QT_QPA_PLATFORM=offscreen "$render" --seed "$(printf '%u' $((7 ^ 0x9E3779B97F4A7C15)))" --size 320x180 \
+  --frames "$work/frames" --blocks 1 >/dev/null 2>&1 || fail "tamaro-render failed"
+frames=$(find "$work/frames" -name 'frame-*.png' | wc -l)
+frame() { printf '%s/frames/frame-%06d.png' "$work" "$1"; }
+matching() {  # still first last: the number of the first frame in first..last equal to the still
+  local i differ
+  for ((i = $2; i <= $3 && i <= frames; i++)); do
+    differ=$(compare -metric AE "$(frame "$i")" "$1" null: 2>&1)
+    [ "${differ%% *}" = 0 ] && { echo "$i"; return 0; }
+  done
+  return 1
+}
+hold_still() {  # file: a screenshot of the window while the hack is held
+  kill -STOP "$hack_pid"
+  sleep 0.3  # the server has read the last frame
+  import -window root -crop 320x180+0+400 +repage "$1"
+  kill -CONT "$hack_pid"
+}
 "$x11_tool" window Still 0 400 320 180 >/dev/null 2>&1 &
 started_pids+=("$!")
 still=$(wait_window '^Still$' 5) || fail "no window for the picture"
@@ -68,20 +88,35 @@ TAMARO_SEED=7 TAMARO_EVENT_LOG=$log "$tamaro" --window-id "$still" >"$work/hack.
 hack_pid=$!
 started_pids+=("$hack_pid")
 wait_line "$log" '^block' 10 || fail "the hack started no block for the picture"
+started=$(date +%s.%N)
 sleep 1.5
-kill -STOP "$hack_pid"
-sleep 0.3  # the server has read the last frame
-import -window root -crop 320x180+0+400 +repage "$work/still.png"
-kill -CONT "$hack_pid"
-kill "$hack_pid"
-QT_QPA_PLATFORM=offscreen "$render" --seed "$(printf '%u' $((7 ^ 0x9E3779B97F4A7C15)))" --size 320x180 \
-  --frames "$work/frames" --blocks 1 >/dev/null 2>&1 || fail "tamaro-render failed"
-same=
-for f in "$work"/frames/frame-0000*.png "$work"/frames/frame-0001*.png "$work"/frames/frame-0002*.png; do
-  [ -f "$f" ] || continue
-  differ=$(compare -metric AE "$f" "$work/still.png" null: 2>&1)
-  [ "${differ%% *}" = 0 ] && { same=$f; break; }
+hold_still "$work/still.png"
+matching "$work/still.png" 1 300 >/dev/null || fail "the window shows no picture tamaro-render draws for the same seed"
+# The block's last second. Its frames end (frames - 60) / 60 seconds after
+# its line (the rendered frames begin with the one-second wait); the hold
+# above put the run at least 0.3 s behind, so 70 frames' time before the end
+# it still has 28 or more to go.
+sleep "$(echo "$started + ($frames - 70) / 60 - $(date +%s.%N)" | bc)" 2>/dev/null
+steps=0
+while [ "$steps" -lt 150 ] && [ "$(grep -c '^block' "$log")" -lt 2 ]; do
+  steps=$((steps + 1))
+  hold_still "$work/step-$steps.png"
+  sleep 0.01  # the run moves on a frame or two a step
 done
-[ -n "$same" ] || fail "the window shows no picture tamaro-render draws for the same seed"
+kill "$hack_pid"
+# Each held picture is a frame at or after the one before, until the next
+# block has begun; at least two are of the fade-out (the last frames).
+last=$((frames - 200)) reach=200 fade=0 unmatched=0
+for ((i = 1; i <= steps; i++)); do
+  if found=$(matching "$work/step-$i.png" "$last" "$((last + reach))"); then
+    [ "$unmatched" = 0 ] || fail "held picture $i matches frame $found, but one before it matched none"
+    last=$found reach=60
+    [ "$found" -gt $((frames - 8)) ] && fade=$((fade + 1))
+  else
+    unmatched=$((unmatched + 1))  # the next block has begun
+  fi
+done
+[ "$fade" -ge 2 ] || fail "fewer than two held pictures of the fade-out equal its frames ($fade of $steps, last frame $last of $frames)"
+echo "fade-out: $fade of $steps held pictures; the last equals frame $last of $frames"
 
 finish hack_x11 "$log" "$work/hack.out"
