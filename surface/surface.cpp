@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 namespace tamaro {
@@ -529,28 +528,39 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
   constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
   const std::int64_t right = width_ - 1;
   Written written;
-  // A row near an end: the band, then the discs. Every walk moves on a row.
-  auto end_row = [&](std::int64_t row, FloorWalk<Int>& side_lo, FloorWalk<Int>& side_hi, FloorWalk<Int>& end_lo,
-                     FloorWalk<Int>& end_hi) __attribute__((always_inline)) {
-    std::int64_t lo = kNone, hi = -kNone;
-    if (row >= band0 && row <= band1) {
-      const Int l = std::max(side_lo.q, end_lo.q), h = std::min(side_hi.q, end_hi.q);
-      if (l <= h) {
-        lo = static_cast<std::int64_t>(std::clamp<Int>(l, -1, Int{right} + 1));
-        hi = static_cast<std::int64_t>(std::clamp<Int>(h, -1, Int{right} + 1));
-      }
-    }
-    side_lo.Step();
-    side_hi.Step();
-    end_lo.Step();
-    end_hi.Step();
-    disc(2 * row - py, px, lo, hi);
-    disc(2 * row - qy, qx, lo, hi);
-    return std::pair{std::max<std::int64_t>(lo, 0), std::min(hi, right)};
-  };
   auto rows = [&](auto merge) {
     constexpr bool kMerge = decltype(merge)::value;
     FloorWalk<Int> side_lo = lower[0], side_hi = upper[0], end_lo = lower[1], end_hi = upper[1];
+    // The span of the next row, on the picture, every walk moved on: between
+    // the ends the sides alone bound it; near an end the band, then the discs.
+    auto next_span = [&](std::int64_t row) __attribute__((always_inline)) {
+      std::int64_t lo = kNone, hi = -kNone;
+      if (row >= middle0 && row <= middle1) {
+        lo = static_cast<std::int64_t>(std::max<Int>(side_lo.q, 0));
+        hi = static_cast<std::int64_t>(std::min<Int>(side_hi.q, right));
+        side_lo.Step();
+        side_hi.Step();
+        if (row == middle1) {
+          end_lo.Advance(middle1 - middle0 + 1);
+          end_hi.Advance(middle1 - middle0 + 1);
+        }
+        return std::pair{lo, hi};
+      }
+      if (row >= band0 && row <= band1) {
+        const Int l = std::max(side_lo.q, end_lo.q), h = std::min(side_hi.q, end_hi.q);
+        if (l <= h) {
+          lo = static_cast<std::int64_t>(std::clamp<Int>(l, -1, Int{right} + 1));
+          hi = static_cast<std::int64_t>(std::clamp<Int>(h, -1, Int{right} + 1));
+        }
+      }
+      side_lo.Step();
+      side_hi.Step();
+      end_lo.Step();
+      end_hi.Step();
+      disc(2 * row - py, px, lo, hi);
+      disc(2 * row - qy, qx, lo, hi);
+      return std::pair{std::max<std::int64_t>(lo, 0), std::min(hi, right)};
+    };
     const std::size_t stride = std::size_t(width_);
     const std::uint32_t colour = pen.colour;
     std::uint32_t* line = pixels_.data() + std::size_t(row0) * stride;
@@ -560,19 +570,7 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
       // The upper half of the rows, each with its mirror image below.
       std::uint32_t* mirror = pixels_.data() + std::size_t(sy - row0) * stride;
       for (std::int64_t row = row0; 2 * row <= sy; ++row, line += stride, mirror -= stride) {
-        std::int64_t lo, hi;
-        if (row >= middle0 && row <= middle1) {
-          lo = static_cast<std::int64_t>(side_lo.q);
-          hi = static_cast<std::int64_t>(side_hi.q);
-          side_lo.Step();
-          side_hi.Step();
-          if (row == middle1) {
-            end_lo.Advance(middle1 - middle0 + 1);
-            end_hi.Advance(middle1 - middle0 + 1);
-          }
-        } else {
-          std::tie(lo, hi) = end_row(row, side_lo, side_hi, end_lo, end_hi);
-        }
+        const auto [lo, hi] = next_span(row);
         if (lo > hi) continue;
         const std::int64_t n = hi - lo + 1;
         FillSpan<kMerge>(line + lo, n, colour);
@@ -589,19 +587,7 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
       return;
     }
     for (std::int64_t row = row0; row <= row1; ++row, line += stride) {
-      std::int64_t lo, hi;
-      if (row >= middle0 && row <= middle1) {
-        lo = static_cast<std::int64_t>(std::max<Int>(side_lo.q, 0));
-        hi = static_cast<std::int64_t>(std::min<Int>(side_hi.q, right));
-        side_lo.Step();
-        side_hi.Step();
-        if (row == middle1) {
-          end_lo.Advance(middle1 - middle0 + 1);
-          end_hi.Advance(middle1 - middle0 + 1);
-        }
-      } else {
-        std::tie(lo, hi) = end_row(row, side_lo, side_hi, end_lo, end_hi);
-      }
+      const auto [lo, hi] = next_span(row);
       if (lo > hi) continue;
       FillSpan<kMerge>(line + lo, hi - lo + 1, colour);
       if (first < 0) first = row;

@@ -83,8 +83,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
 
   // The message loop. While something animates it wakes 30 times a second
-  // (and runs the frames due, two of the run's 60) on a waitable timer (a thread timer where none can be made), and at
-  // once for input; while nothing does, it sleeps on messages alone.
+  // (and runs the frames due, two of the run's 60) on a waitable timer (a
+  // thread timer where none can be made), and at once for input; while
+  // nothing does, it sleeps on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
   if (!timer) win32::LogEvent("no waitable timer: frames on a thread timer");
