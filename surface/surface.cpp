@@ -34,39 +34,54 @@ std::int64_t HalfExtent(std::int64_t t, int e) {
   return (ISqrt(t - 1) - e) / 2;
 }
 
+// Four pixels at any address, read and written as pixels, not as bytes: the
+// compiler then knows the picture's memory holds none of the drawing's
+// own variables and keeps them in registers across the stores.
+typedef std::uint32_t Four __attribute__((vector_size(16), aligned(4)));
+inline Four Load4(const std::uint32_t* p) { return *reinterpret_cast<const Four*>(p); }
+inline void Store4(std::uint32_t* p, Four v) { *reinterpret_cast<Four*>(p) = v; }
+
 // Spans of rings and lines are short. Four to twelve pixels go as four
 // stores of four pixels each at offsets 0, t, n - 4 - t and n - 4 (t half
 // of n - 4): they overlap, and or-ing a pixel twice is or-ing it once, so
 // both pens take the same four stores and no branch on the length.
 template <bool Merge>
-inline void FillSpan(std::uint32_t* p, std::int64_t n, std::uint32_t colour) {
-  typedef std::uint32_t Four __attribute__((vector_size(16)));
+__attribute__((always_inline)) inline void FillSpan(std::uint32_t* p, std::int64_t n, std::uint32_t colour) {
   const Four c = {colour, colour, colour, colour};
-  if (n >= 4 && n <= 12) {
+  if (n < 4) {  // one to three pixels: three stores, some of them the same
+    if (n <= 0) return;
+    if constexpr (Merge) {
+      p[0] |= colour, p[n >> 1] |= colour, p[n - 1] |= colour;
+    } else {
+      p[0] = colour, p[n >> 1] = colour, p[n - 1] = colour;
+    }
+    return;
+  }
+  if (n <= 12) {
     const std::int64_t t = (n - 4) >> 1;
     std::uint32_t *const a = p, *const b = p + t, *const d = p + n - 4 - t, *const e = p + n - 4;
     Four va = c, vb = c, vd = c, ve = c;
     if constexpr (Merge) {  // all read before any is written
-      std::memcpy(&va, a, sizeof va);
-      std::memcpy(&vb, b, sizeof vb);
-      std::memcpy(&vd, d, sizeof vd);
-      std::memcpy(&ve, e, sizeof ve);
+      va = Load4(a);
+      vb = Load4(b);
+      vd = Load4(d);
+      ve = Load4(e);
       va |= c, vb |= c, vd |= c, ve |= c;
     }
-    std::memcpy(a, &va, sizeof va);
-    std::memcpy(b, &vb, sizeof vb);
-    std::memcpy(d, &vd, sizeof vd);
-    std::memcpy(e, &ve, sizeof ve);
+    Store4(a, va);
+    Store4(b, vb);
+    Store4(d, vd);
+    Store4(e, ve);
     return;
   }
   std::int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     Four v = c;
     if constexpr (Merge) {
-      std::memcpy(&v, p + i, sizeof v);
+      v = Load4(p + i);
       v |= c;
     }
-    std::memcpy(p + i, &v, sizeof v);
+    Store4(p + i, v);
   }
   for (; i < n; ++i) p[i] = Merge ? p[i] | colour : colour;
 }
@@ -441,6 +456,35 @@ void RowsAtMostZero(Int a, Int b, std::int64_t& first, std::int64_t& last) {
   }
 }
 
+// The middle rows of a line wholly on the picture, `pairs` of them from
+// `line` down, each with its mirror image (x mirrored through `mirror_x`)
+// from `line + (pairs - 1) * stride`'s mirror up: only the two side walks
+// bound them, and they share one step. The walks end one row past the last.
+// Returns the pixels written.
+template <bool Merge, class Int>
+[[gnu::noinline]] std::uint64_t MiddleRows(std::uint32_t* line, std::uint32_t* mirror_x, std::size_t stride,
+                                           std::int64_t pairs, FloorWalk<Int>& lower, FloorWalk<Int>& upper,
+                                           std::uint32_t colour) {
+  Int lq = lower.q, lr = lower.r, hq = upper.q, hr = upper.r;
+  const Int bq = lower.bq, br = lower.br, c = lower.c;
+  std::uint64_t pixels = 0;
+  for (std::int64_t i = 0; i < pairs; ++i, line += stride, mirror_x -= stride) {
+    const auto lo = static_cast<std::int64_t>(lq), hi = static_cast<std::int64_t>(hq);
+    const std::int64_t n = hi - lo + 1;
+    if (n > 0) {
+      FillSpan<Merge>(line + lo, n, colour);
+      FillSpan<Merge>(mirror_x - hi, n, colour);
+      pixels += 2 * std::uint64_t(n);
+    }
+    lq += bq, lr += br, hq += bq, hr += br;
+    const bool lc = lr >= c, hc = hr >= c;
+    lq += lc, lr -= lc ? c : Int{0};
+    hq += hc, hr -= hc ? c : Int{0};
+  }
+  lower.q = lq, lower.r = lr, upper.q = hq, upper.r = hr;
+  return pixels;
+}
+
 }  // namespace
 
 void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
@@ -448,7 +492,9 @@ void Surface::ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::
   // only cross it, take 128 bits.
   constexpr std::int64_t kNear = std::int64_t{1} << 18;
   const bool near = std::max({std::llabs(ax), std::llabs(ay), std::llabs(bx), std::llabs(by)}) < kNear && pen.w <= 1024;
-  if (near)
+  if (near && (ax == bx || ay == by) && pen.w <= kCapTableMaxWidth)
+    AxisLine(ax, ay, bx, by, pen);
+  else if (near)
     ThickLineIn<std::int64_t>(ax, ay, bx, by, pen);
   else
     ThickLineIn<Int128>(ax, ay, bx, by, pen);
@@ -464,6 +510,49 @@ const std::vector<std::int32_t>& Surface::CapRowsFor(int w) {
     cap_width_ = w;
   }
   return cap_rows_;
+}
+
+// A flat or upright line (or a dot): every row is one span, its ends the
+// ends' discs or the band between them, so no walks are needed. Flat: in a
+// row t (doubled) from the line, |t| < w, the discs and the band join into
+// one span from the left disc's edge to the right one's. Upright: between
+// the ends the band, |2x - px| < w; beyond them the nearer end's disc.
+void Surface::AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen) {
+  const std::int64_t w = pen.w;
+  const std::int64_t x0 = 2 * std::min(ax, bx) - pen.e, x1 = 2 * std::max(ax, bx) - pen.e;
+  const std::int64_t y0 = 2 * std::min(ay, by) - pen.e, y1 = 2 * std::max(ay, by) - pen.e;
+  const std::int64_t row0 = std::max<std::int64_t>(FloorDiv(y0 - w, std::int64_t{2}) + 1, 0);
+  const std::int64_t row1 = std::min<std::int64_t>(FloorDiv(y1 + w + 1, std::int64_t{2}) - 1, height_ - 1);
+  const std::int32_t* cap = CapRowsFor(int(w)).data();
+  const std::int64_t right = width_ - 1;
+  Written written;
+  std::int64_t first = -1, last = -1, min_x = std::numeric_limits<std::int64_t>::max(), max_x = -1;
+  std::uint64_t pixels = 0;
+  auto rows = [&](auto merge) {
+    constexpr bool kMerge = decltype(merge)::value;
+    std::uint32_t* line = pixels_.data() + std::size_t(row0) * std::size_t(width_);
+    for (std::int64_t row = row0; row <= row1; ++row, line += width_) {
+      const std::int64_t y = 2 * row;
+      // The distance in rows (doubled) to the nearer end; 0 between them.
+      const std::int64_t t = y < y0 ? y0 - y : y > y1 ? y - y1 : 0;
+      if (t >= w) continue;
+      const std::int64_t m = cap[t];  // the band between the ends is as wide as a disc's middle row
+      const std::int64_t lo = std::max<std::int64_t>((x0 - m + 1) >> 1, 0), hi = std::min((x1 + m) >> 1, right);
+      if (lo > hi) continue;
+      FillSpan<kMerge>(line + lo, hi - lo + 1, pen.colour);
+      if (first < 0) first = row;
+      last = row;
+      min_x = std::min(min_x, lo);
+      max_x = std::max(max_x, hi);
+      pixels += std::uint64_t(hi - lo + 1);
+    }
+  };
+  if (pen.merge)
+    rows(std::true_type{});
+  else
+    rows(std::false_type{});
+  if (pixels) written.Add(first, last, min_x, max_x, pixels);
+  Commit(written, pen);
 }
 
 template <class Int>
@@ -569,9 +658,7 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
     if (whole) {
       // The upper half of the rows, each with its mirror image below.
       std::uint32_t* mirror = pixels_.data() + std::size_t(sy - row0) * stride;
-      for (std::int64_t row = row0; 2 * row <= sy; ++row, line += stride, mirror -= stride) {
-        const auto [lo, hi] = next_span(row);
-        if (lo > hi) continue;
+      auto put = [&](std::int64_t row, std::int64_t lo, std::int64_t hi) __attribute__((always_inline)) {
         const std::int64_t n = hi - lo + 1;
         FillSpan<kMerge>(line + lo, n, colour);
         pixels += std::uint64_t(n);
@@ -582,6 +669,33 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
         if (first < 0) first = row;
         min_x = std::min(min_x, lo);
         max_x = std::max(max_x, hi);
+      };
+      std::int64_t row = row0;
+      for (; 2 * row <= sy && row < middle0; ++row, line += stride, mirror -= stride) {
+        const auto [lo, hi] = next_span(row);
+        if (lo <= hi) put(row, lo, hi);
+      }
+      // The middle rows reach to the centre (they are their own mirror
+      // image). Only the sides bound them, and both sides move by the same
+      // step: their walks are held in a few locals.
+      if (2 * row <= sy) {
+        // Rows above the centre with their mirror images, then the centre row.
+        const std::int64_t pairs = (sy + 1) / 2 - row;
+        if (pairs > 0) {
+          if (first < 0) first = row;
+          const auto lo0 = static_cast<std::int64_t>(side_lo.q), hi0 = static_cast<std::int64_t>(side_hi.q);
+          pixels += MiddleRows<kMerge, Int>(line, mirror + sx, stride, pairs, side_lo, side_hi, colour);
+          line += std::ptrdiff_t(pairs) * std::ptrdiff_t(stride);
+          mirror -= std::ptrdiff_t(pairs) * std::ptrdiff_t(stride);
+          row += pairs;
+          const auto lo1 = static_cast<std::int64_t>(side_lo.q), hi1 = static_cast<std::int64_t>(side_hi.q);
+          min_x = std::min({min_x, lo0, lo1});  // the sides move steadily one way
+          max_x = std::max({max_x, hi0, hi1});
+        }
+        if (2 * row == sy) {
+          const auto lo = static_cast<std::int64_t>(side_lo.q), hi = static_cast<std::int64_t>(side_hi.q);
+          if (lo <= hi) put(row, lo, hi);
+        }
       }
       if (pixels) written.Add(first, sy - first, std::min(min_x, sx - max_x), std::max(max_x, sx - min_x), pixels);
       return;

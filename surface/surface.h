@@ -143,6 +143,7 @@ class Surface {
   void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   void ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
+  void AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   template <class Int>
   void ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   const std::vector<std::int32_t>& CapRowsFor(int w);
