@@ -198,13 +198,34 @@ Rect ChangedRegion::Bounds() const {
   return r;
 }
 
+// Drawing mostly lands where the last drawing did (a stack of rings, a fan
+// of lines from one point): while each new piece overlaps or touches the one
+// before without adding to its rectangle, it joins that piece here, and the
+// region sorts a piece into its list only when drawing moves elsewhere.
+void Surface::Changed(const Rect& r) {
+  if (r.empty()) return;
+  if (Area(Union(pending_, r)) <= Area(pending_) + Area(r)) {
+    pending_.Unite(r);
+    return;
+  }
+  changed_.Unite(pending_);
+  pending_ = r;
+}
+
+void Surface::FlushChanged() {
+  changed_.Unite(pending_);
+  pending_ = Rect{};
+}
+
 Rect Surface::TakeChanged() {
+  FlushChanged();
   Rect r = changed_.Bounds();
   changed_.Clear();
   return r;
 }
 
 ChangedRegion Surface::TakeChangedRegion() {
+  FlushChanged();
   ChangedRegion r = changed_;
   changed_.Clear();
   return r;
@@ -212,7 +233,7 @@ ChangedRegion Surface::TakeChangedRegion() {
 
 void Surface::MarkChanged(const Rect& r) {
   Rect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width_), std::min(r.y1, height_)};
-  changed_.Unite(c);
+  Changed(c);
 }
 
 inline void Surface::Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
@@ -258,8 +279,8 @@ void Surface::Count(const Written& written, const Pen& pen) {
 void Surface::Commit(const Written& written, const Pen& pen) {
   if (written.pixels == 0) return;
   Count(written, pen);
-  changed_.Unite(Rect{static_cast<int>(written.x0), static_cast<int>(written.y0), static_cast<int>(written.x1) + 1,
-                      static_cast<int>(written.y1) + 1});
+  Changed(Rect{static_cast<int>(written.x0), static_cast<int>(written.y0), static_cast<int>(written.x1) + 1,
+               static_cast<int>(written.y1) + 1});
 }
 
 void Surface::Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen) {
@@ -279,7 +300,7 @@ void Surface::Cls() {
   pixels_written_ += pixels_.size();
   text_x_ = text_y_ = 0;
   changed_.Clear();
-  changed_.Unite(Rect{0, 0, width_, height_});
+  pending_ = Rect{0, 0, width_, height_};
 }
 
 void Surface::ClearRect(const Rect& r) {
@@ -289,7 +310,7 @@ void Surface::ClearRect(const Rect& r) {
     auto row = pixels_.begin() + std::ptrdiff_t(y) * width_;
     std::fill(row + c.x0, row + c.x1, 0xFF000000u | back_colour);
   }
-  changed_.Unite(c);
+  Changed(c);
 }
 
 void Surface::Print(std::string_view text) {

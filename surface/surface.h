@@ -139,6 +139,8 @@ class Surface {
   void Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen, Written& written);
   void Count(const Written& written, const Pen& pen);   // the counters only
   void Commit(const Written& written, const Pen& pen);  // the counters and the changed area
+  void Changed(const Rect& r);  // on the picture
+  void FlushChanged();
   void FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
@@ -159,6 +161,7 @@ class Surface {
   int text_x_ = 0, text_y_ = 0;
   TextHook text_hook_;
   ChangedRegion changed_;
+  Rect pending_;  // the latest piece of what changed, not yet in changed_
   std::uint64_t pixels_written_ = 0;
   std::uint64_t merged_pixels_written_ = 0;
 
