@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -449,7 +448,9 @@ struct FloorWalk {
     bq = FloorDiv(b, c);
     br = b - bq * c;
   }
-  void Step() {
+  void Step() { Step(q, r, bq, br, c); }
+  // One row on for a walk held elsewhere (in locals, which stay in registers).
+  static void Step(Int& q, Int& r, Int bq, Int br, Int c) {
     q += bq;
     r += br;
     const bool carry = r >= c;
@@ -497,10 +498,8 @@ template <bool Merge, class Int>
       FillSpan<Merge>(mirror_x - hi, n, colour);
       pixels += 2 * std::uint64_t(n);
     }
-    lq += bq, lr += br, hq += bq, hr += br;
-    const bool lc = lr >= c, hc = hr >= c;
-    lq += lc, lr -= lc ? c : Int{0};
-    hq += hc, hr -= hc ? c : Int{0};
+    FloorWalk<Int>::Step(lq, lr, bq, br, c);
+    FloorWalk<Int>::Step(hq, hr, bq, br, c);
   }
   lower.q = lq, lower.r = lr, upper.q = hq, upper.r = hr;
   return pixels;
@@ -547,8 +546,6 @@ void Surface::AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::i
   const std::int32_t* cap = CapRowsFor(int(w)).data();
   const std::int64_t right = width_ - 1;
   Written written;
-  std::int64_t first = -1, last = -1, min_x = std::numeric_limits<std::int64_t>::max(), max_x = -1;
-  std::uint64_t pixels = 0;
   auto rows = [&](auto merge) {
     constexpr bool kMerge = decltype(merge)::value;
     std::uint32_t* line = pixels_.data() + std::size_t(row0) * std::size_t(width_);
@@ -561,18 +558,13 @@ void Surface::AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::i
       const std::int64_t lo = std::max<std::int64_t>((x0 - m + 1) >> 1, 0), hi = std::min((x1 + m) >> 1, right);
       if (lo > hi) continue;
       FillSpan<kMerge>(line + lo, hi - lo + 1, pen.colour);
-      if (first < 0) first = row;
-      last = row;
-      min_x = std::min(min_x, lo);
-      max_x = std::max(max_x, hi);
-      pixels += std::uint64_t(hi - lo + 1);
+      written.Add(row, row, lo, hi);
     }
   };
   if (pen.merge)
     rows(std::true_type{});
   else
     rows(std::false_type{});
-  if (pixels) written.Add(first, last, min_x, max_x, pixels);
   Commit(written, pen);
 }
 
@@ -674,10 +666,10 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
     const std::size_t stride = std::size_t(width_);
     const std::uint32_t colour = pen.colour;
     std::uint32_t* line = pixels_.data() + std::size_t(row0) * stride;
-    std::int64_t first = -1, last = -1, min_x = kNone, max_x = -kNone;
-    std::uint64_t pixels = 0;
     if (whole) {
       // The upper half of the rows, each with its mirror image below.
+      std::int64_t first = -1, min_x = kNone, max_x = -kNone;
+      std::uint64_t pixels = 0;
       std::uint32_t* mirror = pixels_.data() + std::size_t(sy - row0) * stride;
       auto put = [&](std::int64_t row, std::int64_t lo, std::int64_t hi) __attribute__((always_inline)) {
         const std::int64_t n = hi - lo + 1;
@@ -725,13 +717,8 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
       const auto [lo, hi] = next_span(row);
       if (lo > hi) continue;
       FillSpan<kMerge>(line + lo, hi - lo + 1, colour);
-      if (first < 0) first = row;
-      last = row;
-      min_x = std::min(min_x, lo);
-      max_x = std::max(max_x, hi);
-      pixels += std::uint64_t(hi - lo + 1);
+      written.Add(row, row, lo, hi);
     }
-    if (pixels) written.Add(first, last, min_x, max_x, pixels);
   };
   if (pen.merge)
     rows(std::true_type{});
