@@ -40,6 +40,16 @@ typedef std::uint32_t Four __attribute__((vector_size(16), aligned(4)));
 inline Four Load4(const std::uint32_t* p) { return *reinterpret_cast<const Four*>(p); }
 inline void Store4(std::uint32_t* p, Four v) { *reinterpret_cast<Four*>(p) = v; }
 
+// Runs a drawing loop built for one pen: the or pen reads each pixel
+// before it writes, the copy pen only writes.
+template <class Rows>
+inline void WithPen(bool merge, Rows&& rows) {
+  if (merge)
+    rows(std::true_type{});
+  else
+    rows(std::false_type{});
+}
+
 // Spans of rings and lines are short. Four to twelve pixels go as four
 // stores of four pixels each at offsets 0, t, n - 4 - t and n - 4 (t half
 // of n - 4): they overlap, and or-ing a pixel twice is or-ing it once, so
@@ -561,10 +571,7 @@ void Surface::AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::i
       written.Add(row, row, lo, hi);
     }
   };
-  if (pen.merge)
-    rows(std::true_type{});
-  else
-    rows(std::false_type{});
+  WithPen(pen.merge, rows);
   Commit(written, pen);
 }
 
@@ -720,10 +727,7 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
       written.Add(row, row, lo, hi);
     }
   };
-  if (pen.merge)
-    rows(std::true_type{});
-  else
-    rows(std::false_type{});
+  WithPen(pen.merge, rows);
   Commit(written, pen);
 }
 
