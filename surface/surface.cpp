@@ -162,9 +162,12 @@ bool Surface::ToPixel(float v, std::int64_t& out) const {
 
 namespace {
 std::int64_t Area(const Rect& r) { return r.empty() ? 0 : std::int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
-Rect Union(Rect a, const Rect& b) {
-  a.Unite(b);
-  return a;
+// How much larger the rectangle around a and b is than a and b together
+// (below 0 where they overlap): 0 or less, and joining them costs nothing.
+std::int64_t Waste(const Rect& a, const Rect& b) {
+  Rect u = a;
+  u.Unite(b);
+  return Area(u) - Area(a) - Area(b);
 }
 }  // namespace
 
@@ -180,7 +183,7 @@ void ChangedRegion::Unite(const Rect& r) {
   std::size_t best = 0;
   std::int64_t best_waste = std::numeric_limits<std::int64_t>::max();
   for (std::size_t i = 0; i < count_; ++i) {
-    const std::int64_t waste = Area(Union(rects_[i], r)) - Area(rects_[i]) - Area(r);
+    const std::int64_t waste = Waste(rects_[i], r);
     if (waste < best_waste) best = i, best_waste = waste;
   }
   if (count_ == 0 || (best_waste > 0 && count_ < kMaxRects)) {
@@ -190,7 +193,7 @@ void ChangedRegion::Unite(const Rect& r) {
   rects_[best].Unite(r);
   // The grown rectangle may now touch others: they join it.
   for (std::size_t i = 0; i < count_;) {
-    if (i != best && Area(Union(rects_[best], rects_[i])) <= Area(rects_[best]) + Area(rects_[i])) {
+    if (i != best && Waste(rects_[best], rects_[i]) <= 0) {
       rects_[best].Unite(rects_[i]);
       rects_[i] = rects_[--count_];
       if (best == count_) best = i;
@@ -208,12 +211,12 @@ Rect ChangedRegion::Bounds() const {
 }
 
 // Drawing mostly lands where the last drawing did (a stack of rings, a fan
-// of lines from one point): while each new piece overlaps or touches the one
-// before without adding to its rectangle, it joins that piece here, and the
-// region sorts a piece into its list only when drawing moves elsewhere.
+// of lines from one point): while the rectangle around each new piece and
+// the one before is no larger than the two together, the two join here, and
+// the region sorts a piece into its list only when drawing moves elsewhere.
 void Surface::Changed(const Rect& r) {
   if (r.empty()) return;
-  if (Area(Union(pending_, r)) <= Area(pending_) + Area(r)) {
+  if (Waste(pending_, r) <= 0) {
     pending_.Unite(r);
     return;
   }
@@ -674,7 +677,9 @@ void Surface::ThickLineIn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std
     const std::uint32_t colour = pen.colour;
     std::uint32_t* line = pixels_.data() + std::size_t(row0) * stride;
     if (whole) {
-      // The upper half of the rows, each with its mirror image below.
+      // The upper half of the rows, each with its mirror image below. Their
+      // bounds are kept here rather than through Written, whose four bounds
+      // a row made short lines draw 8% slower with the copy pen.
       std::int64_t first = -1, min_x = kNone, max_x = -kNone;
       std::uint64_t pixels = 0;
       std::uint32_t* mirror = pixels_.data() + std::size_t(sy - row0) * stride;
