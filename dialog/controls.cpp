@@ -21,4 +21,18 @@ Place PlaceOf(const Control& control) {
 
 int TwipsToPixels(double twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
 
+float PixelsToTwips(int pixels, double dpi) { return static_cast<float>(pixels * 1440.0 / dpi); }
+
+int DevicePixels(double twips, double dpi, double dpr) {
+  return std::max(1, static_cast<int>(std::lround(TwipsToPixels(twips, dpi) * dpr)));
+}
+
+PixelRect PixelsOf(const Control& control, double dpi) {
+  const Place at = PlaceOf(control);
+  const int x = TwipsToPixels(at.left, dpi), y = TwipsToPixels(at.top, dpi);
+  return PixelRect{x, y, TwipsToPixels(at.left + at.width, dpi) - x, TwipsToPixels(at.top + at.height, dpi) - y};
+}
+
+Font FontOf(const Control& control) { return control.font.points > 0 ? control.font : kDefaultFont; }
+
 }  // namespace tamaro::dialog

@@ -86,7 +86,20 @@ struct Place {
 };
 Place PlaceOf(const Control& control);
 
-// twips to pixels at a display's logical DPI (1440 twips to the inch).
+// twips to pixels at a display's logical DPI (1440 twips to the inch), and
+// back; device pixels at a device pixel ratio, at least one.
 int TwipsToPixels(double twips, double dpi);
+float PixelsToTwips(int pixels, double dpi);
+int DevicePixels(double twips, double dpi, double dpr);
+
+// A control's place in pixels of the client area at a display's DPI: both
+// edges rounded, so that neighbours stay neighbours.
+struct PixelRect {
+  int x, y, width, height;
+};
+PixelRect PixelsOf(const Control& control, double dpi);
+
+// The font a control is drawn in: its own, else the dialog's default.
+Font FontOf(const Control& control);
 
 }  // namespace tamaro::dialog

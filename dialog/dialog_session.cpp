@@ -2,21 +2,50 @@
 
 #include "dialog/controls.h"
 #include "dialog/corner_animation.h"
+#include "engine/event_log.h"
 #include "engine/pacing.h"
 #include "engine/test_request.h"
 
 namespace tamaro::dialog {
+namespace {
 
-DialogSession::DialogSession(Surface& surface, DialogFrontEnd& front_end)
-    : front_end_(front_end), rt_(surface, *this), caption_(kNoTestRequest) {}
+void Log(const std::string& line) { event_log::Line(line); }
 
-void DialogSession::Activated(float outer_width, float outer_height) {
-  run_.Start(CornerBalls(rt_, outer_width, outer_height));
+}  // namespace
+
+DialogSession::DialogSession(DialogFrontEnd& front_end, double dpi, double dpr, Colour face)
+    : front_end_(front_end),
+      dpi_(dpi),
+      surface_(DevicePixels(kClientWidthTwips, dpi, dpr), DevicePixels(kClientHeightTwips, dpi, dpr), ScaleUnit::Twips,
+               dpi, dpr),
+      rt_(surface_, *this),
+      caption_(kNoTestRequest) {
+  surface_.back_colour = face;
+  surface_.Cls();
+  surface_.TakeChanged();
 }
 
-bool DialogSession::Frame() { return run_.Resume(pacing::kFrameBudget); }
+void DialogSession::Shown() { Log("dialog shown"); }
+
+void DialogSession::Activated(int outer_width_pixels, int outer_height_pixels, double now) {
+  run_.Start(CornerBalls(rt_, PixelsToTwips(outer_width_pixels, dpi_), PixelsToTwips(outer_height_pixels, dpi_)));
+  clock_.Restart(now);
+  Log("corner animation");
+}
+
+bool DialogSession::Tick(double now) {
+  if (!run_.running()) return false;
+  for (std::int64_t due = clock_.FramesDue(now); due > 0; --due) {
+    if (!run_.Resume(pacing::kFrameBudget)) {
+      Log("corner done");
+      return false;
+    }
+  }
+  return true;
+}
 
 void DialogSession::TestButton(int index) {
+  Log("test " + std::to_string(index));
   caption_ = TestRequestFor(index);
   front_end_.ShowFrameCaption(caption_);
   // The saver takes over for the rest of the program: the animation, if it
@@ -26,18 +55,33 @@ void DialogSession::TestButton(int index) {
   front_end_.ShowSaver();
 }
 
-void DialogSession::Ok() { front_end_.EndProgram(); }
+void DialogSession::Ok() {
+  Log("ok");
+  front_end_.EndProgram();
+}
+
+void DialogSession::Close() {
+  // The close is never refused: it ends the program at once.
+  Log("closed");
+  front_end_.EndProgram();
+}
+
+void DialogSession::Focused(std::string_view control) { Log("focus " + std::string(control)); }
 
 bool DialogSession::KeyOnFocus(std::string_view control, Key key) {
   const Control* focused = Find(control);
   if (!focused || key == Key::Other) return false;
   switch (focused->kind) {
-    case Kind::TestButton: TestButton(focused->index); return true;
-    case Kind::OkButton: Ok(); return true;
+    case Kind::TestButton:
+      Log("enter " + std::string(control));
+      TestButton(focused->index);
+      return true;
+    case Kind::OkButton:
+      Log("enter " + std::string(control));
+      Ok();
+      return true;
     default: return false;
   }
 }
-
-void DialogSession::Close() { front_end_.EndProgram(); }
 
 }  // namespace tamaro::dialog

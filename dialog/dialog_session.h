@@ -1,13 +1,15 @@
 // The settings dialog's behaviour, shared by every front-end: its activation
-// runs the corner animation, a test button writes the test request, hides
-// the dialog and shows the saver, OK and the close box end the program. A
-// front-end opens the window, forwards its events and presents the surface.
+// runs the corner animation at its own pace, a test button writes the test
+// request, hides the dialog and shows the saver, OK and the close box end
+// the program; every event line of the dialog is written here. A front-end
+// opens the window, forwards its events and presents the surface.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/pacing_clock.h"
 #include "engine/run.h"
 #include "engine/runtime.h"
 #include "surface/surface.h"
@@ -30,35 +32,42 @@ class DialogFrontEnd {
 
 class DialogSession : private Host {
  public:
-  // `surface` covers the dialog's client area at its designed size, in twips;
-  // the corner animation draws there and the front-end presents it.
-  DialogSession(Surface& surface, DialogFrontEnd& front_end);
+  // The corner animation's surface covers the client area at its designed
+  // size, in twips, at the display's DPI and device pixel ratio, on the
+  // dialog's face colour; the front-end presents it.
+  DialogSession(DialogFrontEnd& front_end, double dpi, double dpr, Colour face);
   DialogSession(const DialogSession&) = delete;
   DialogSession& operator=(const DialogSession&) = delete;
 
-  // Form_Activate: the dialog became the program's active window (when it
-  // is shown). Six new balls, spread over a tenth of the outer size in
-  // twips at this moment; balls still drawing are dropped. The generator
-  // goes on from one activation to the next.
-  void Activated(float outer_width, float outer_height);
-  // A display tick: one frame's work of the animation. True while it draws.
-  bool Frame();
+  // The dialog was shown.
+  void Shown();
+  // Form_Activate at `now` (seconds on a monotonic clock): the dialog became
+  // the program's active window (when it is shown). Six new balls, spread
+  // over a tenth of its outer size in pixels at this moment; balls still
+  // drawing are dropped. The generator goes on from one activation to the
+  // next.
+  void Activated(int outer_width_pixels, int outer_height_pixels, double now);
+  // A wake at `now`: the animation's frames due on its own pacing clock, at
+  // 60 a second whatever the front-end's wake rate. True while it draws.
+  bool Tick(double now);
 
   // The dialog's buttons and its close box.
   void TestButton(int index);
   void Ok();
   void Close();
+  // A control took the focus (named as in the control table).
+  void Focused(std::string_view control);
 
-  // A key on the control that has the focus (named as in the control
-  // table). Enter and Space press a focused button, as a dialog's buttons
-  // do: there is no default button, so Enter presses the one with the
-  // focus. True when the key pressed one.
+  // A key on the control that has the focus. Enter and Space press a
+  // focused button, as a dialog's buttons do: there is no default button,
+  // so Enter presses the one with the focus. True when the key pressed one.
   enum class Key { Enter, Space, Other };
   bool KeyOnFocus(std::string_view control, Key key);
 
   // The test request: the frame's caption.
   const std::string& test_request() const { return caption_; }
   bool animating() const { return run_.running(); }
+  Surface& surface() { return surface_; }
   RunTime& run_time() { return rt_; }
 
  private:
@@ -69,8 +78,11 @@ class DialogSession : private Host {
   std::uint64_t RandomSeed() override { return 0; }
 
   DialogFrontEnd& front_end_;
+  double dpi_;
+  Surface surface_;
   RunTime rt_;
   Run run_{rt_};
+  PacingClock clock_;
   std::string caption_;
 };
 

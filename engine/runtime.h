@@ -74,6 +74,7 @@ class RunTime {
   void Box(float x1, float y1, float x2, float y2, Colour c);
   void FilledBox(float x1, float y1, float x2, float y2, Colour c);
   void Circle(float x, float y, float r, Colour c);
+  Surface& surface() { return surface_; }
   float ScaleWidth() const { return surface_.ScaleWidth(); }
   float ScaleHeight() const { return surface_.ScaleHeight(); }
   float Width() const { return surface_.Width(); }

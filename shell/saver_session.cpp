@@ -9,17 +9,15 @@ namespace tamaro {
 // session (the cursor is one for every window) or the front-end.
 class SaverSession::WindowRun : public Host {
  public:
-  WindowRun(SaverSession& session, WindowId id, Surface& surface)
-      : session_(session), id_(id), surface_(&surface) {
+  WindowRun(SaverSession& session, WindowId id, Surface& surface) : session_(session), id_(id) {
     ws.MoveLimit = hint::kMoveLimit;
     Attach(surface);
   }
 
+  // The pen settings belong to the window and outlive a run: a new surface
+  // for the window comes with them (the canvas carries them over).
   void Attach(Surface& surface) {
     engine_.reset();
-    // The pen settings belong to the window and outlive a run.
-    surface.SetDrawWidth(surface_->draw_width());
-    surface.SetDrawMode(surface_->draw_mode());
     surface_ = &surface;
     surface_->back_colour = form1::kBackColour;
     surface_->fore_colour = form1::kForeColour;
@@ -31,12 +29,12 @@ class SaverSession::WindowRun : public Host {
   }
   void Start() {
     engine_->Start();
-    clock_.Restart(session_.front_end_.Now());
+    clock_.Restart(session_.output_.Now());
   }
   bool running() const { return engine_->running(); }
-  std::int64_t Tick() {
+  std::int64_t Tick(double now) {
     if (!engine_->running()) return 0;
-    const std::int64_t due = clock_.FramesDue(session_.front_end_.Now());
+    const std::int64_t due = clock_.FramesDue(now);
     for (std::int64_t i = 0; i < due; ++i) engine_->Resume(pacing::kFrameBudget);
     return due;
   }
@@ -47,24 +45,24 @@ class SaverSession::WindowRun : public Host {
 
  private:
   CursorHandle SetCursor(CursorHandle cursor) override { return session_.SetCursor(cursor); }
-  void HideLabels() override { session_.front_end_.HideLabels(id_); }
-  std::string TestRequest() override { return session_.front_end_.TestRequest(); }
-  double Now() override { return session_.front_end_.Now(); }
+  void HideLabels() override { session_.output_.HideLabels(id_); }
+  std::string TestRequest() override { return session_.output_.TestRequest(); }
+  double Now() override { return session_.output_.Now(); }
   // Each window's generator is seeded apart from the others', even where
   // the clock has not moved between two windows' seeds.
   std::uint64_t RandomSeed() override {
-    return session_.front_end_.RandomSeed() ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(id_ + 1));
+    return session_.output_.RandomSeed() ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(id_ + 1));
   }
 
   SaverSession& session_;
   WindowId id_;
-  Surface* surface_;
+  Surface* surface_ = nullptr;
   std::unique_ptr<RunTime> rt_;
   std::unique_ptr<Engine> engine_;
   PacingClock clock_;
 };
 
-SaverSession::SaverSession(SaverFrontEnd& front_end) : front_end_(front_end) {}
+SaverSession::SaverSession(SessionOutput& output) : output_(output) {}
 
 SaverSession::~SaverSession() = default;
 
@@ -78,7 +76,7 @@ WindowId SaverSession::AddWindow(Surface& surface) {
 void SaverSession::RemoveWindow(WindowId window) {
   if (!runs_.erase(window)) return;
   if (hint_up_ && hint_window_ == window) {
-    front_end_.CloseHint();
+    output_.CloseHint();
     if (runs_.empty()) {
       hint_up_ = false;
       hint_window_ = -1;
@@ -94,8 +92,8 @@ void SaverSession::ReplaceSurface(WindowId window, Surface& surface) {
   it->second->Attach(surface);
   if (shown_ && !hint_up_) it->second->Start();
   if (hint_up_ && hint_window_ == window) {  // the hint stays centred on its monitor
-    front_end_.CloseHint();
-    front_end_.ShowHint(window);
+    output_.CloseHint();
+    output_.ShowHint(window);
   }
 }
 
@@ -106,17 +104,17 @@ void SaverSession::Activated() {
     if (!run->running()) run->Start();
 }
 
-std::int64_t SaverSession::Tick() {
+std::int64_t SaverSession::Tick(double now) {
   if (hint_up_) return 0;
   std::int64_t frames = 0;
-  for (auto& [id, run] : runs_) frames += run->Tick();
+  for (auto& [id, run] : runs_) frames += run->Tick(now);
   return frames;
 }
 
 CursorHandle SaverSession::SetCursor(CursorHandle cursor) {
   const CursorHandle previous = cursor_;
   cursor_ = cursor;
-  if ((previous == kNoCursor) != (cursor == kNoCursor)) front_end_.ShowCursor(cursor != kNoCursor);
+  if ((previous == kNoCursor) != (cursor == kNoCursor)) output_.ShowCursor(cursor != kNoCursor);
   return previous;
 }
 
@@ -138,7 +136,7 @@ void SaverSession::HintKeyPress(char32_t character) {
   if (!hint_up_) return;
   switch (HintKeyAction(character)) {
     case HintKey::Nothing: break;
-    case HintKey::EndProgram: front_end_.EndProgram(); break;
+    case HintKey::EndProgram: output_.EndProgram(); break;
     case HintKey::Close: CloseHintAndRestart(); break;
   }
 }
@@ -167,11 +165,11 @@ RunTime& SaverSession::run_time(WindowId window) { return runs_.at(window)->run_
 void SaverSession::OpenHint(WindowId on) {
   hint_up_ = true;
   hint_window_ = on;
-  front_end_.ShowHint(on);
+  output_.ShowHint(on);
 }
 
 void SaverSession::CloseHintAndRestart() {
-  front_end_.CloseHint();
+  output_.CloseHint();
   // The saver window keeps no copy of its picture: where the hint stood it
   // shows its back colour until the next clear.
   if (auto it = runs_.find(hint_window_); it != runs_.end()) it->second->surface().ClearRect(hint_rect());

@@ -1,7 +1,7 @@
 // The saver's behaviour, shared by every front-end: one saver window per
-// monitor, each with its own run of the engine on the pacing clock, and one
-// set of input rules over all of them: the cursor, the mouse-move count and
-// the exit hint. A front-end opens the windows and forwards their events.
+// monitor, each with its own run on the pacing clock, and one set of input
+// rules over all of them: the cursor, the mouse-move count and the exit
+// hint. The screens core (shell/screens.h) drives it for every front-end.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +13,17 @@
 #include "engine/runtime.h"
 #include "engine/work_state.h"
 #include "shell/exit_hint.h"
-#include "shell/pacing_clock.h"
+#include "shell/front_end.h"
+#include "engine/pacing_clock.h"
 #include "shell/sequencer.h"
 #include "surface/surface.h"
 
 namespace tamaro {
 
-// A saver window, as the session knows it.
-using WindowId = int;
-
-// What a front-end does for the session.
-class SaverFrontEnd {
+// What the session asks of the one that drives it.
+class SessionOutput {
  public:
-  virtual ~SaverFrontEnd() = default;
+  virtual ~SessionOutput() = default;
   virtual void ShowCursor(bool visible) = 0;
   // Shows the hint window centred on saver window `on` (its monitor),
   // modal, its timer started from 0 (each showing is a fresh hint window).
@@ -46,7 +44,7 @@ class SaverSession {
   // The cursor the system shows, and sets again on every mouse move.
   static constexpr CursorHandle kArrow = 1;
 
-  explicit SaverSession(SaverFrontEnd& front_end);
+  explicit SaverSession(SessionOutput& output);
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;
   ~SaverSession();
@@ -55,6 +53,8 @@ class SaverSession {
   // own (its own WorkState, generator, picture and pace), which starts with
   // the others when the saver is shown, or at once if it already is.
   WindowId AddWindow(Surface& surface);
+  // The id the next AddWindow gives.
+  WindowId next_window() const { return next_id_; }
   // Its monitor is gone: the window and its run go with it. A hint that
   // stood there comes up again on another window.
   void RemoveWindow(WindowId window);
@@ -71,10 +71,10 @@ class SaverSession {
   // the other activation; the session restarts the runs itself then.)
   void Activated();
 
-  // A display tick: on every window the frames due on its pacing clock,
-  // unless the hint is up (then every picture stands still). Returns the
-  // number of frames run.
-  std::int64_t Tick();
+  // A display tick at `now` (seconds on the monotonic clock): on every
+  // window the frames due on its pacing clock, unless the hint is up (then
+  // every picture stands still). Returns the number of frames run.
+  std::int64_t Tick(double now);
 
   // A saver window's input. Moves on any window add to one count; a key on
   // any window brings the hint there. A mouse move anywhere shows the
@@ -105,7 +105,7 @@ class SaverSession {
   void OpenHint(WindowId on);
   void CloseHintAndRestart();
 
-  SaverFrontEnd& front_end_;
+  SessionOutput& output_;
   std::map<WindowId, std::unique_ptr<WindowRun>> runs_;
   WindowId next_id_ = 0;
   CursorHandle cursor_ = kArrow;

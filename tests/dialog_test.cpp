@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/event_log.h"
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -139,15 +143,16 @@ struct FakeDialog : DialogFrontEnd {
 };
 
 struct DialogRig {
-  DialogRig() : surface(328, 336, ScaleUnit::Twips, 96.0), session(surface, front_end) {
-    session.run_time().StartTrace(&trace);
-  }
-  int Frames() {
+  DialogRig() : session(front_end, 96.0, 1.0, 0xD4D0C8) { session.run_time().StartTrace(&trace); }
+  // Wakes at `per_second` until the animation is done; its frames.
+  int Frames(int per_second = 60) {
     int n = 0;
-    while (session.Frame()) ++n;
+    while (session.Tick(now += 1.0 / per_second)) ++n;
     return n;
   }
-  Surface surface;
+  void Activate() { session.Activated(kOuterPixels[0], kOuterPixels[1], now); }
+  static constexpr int kOuterPixels[2] = {328, 336};  // 4920 x 5040 twips at 96 DPI
+  double now = 0;
   FakeDialog front_end;
   DialogSession session;
   std::ostringstream trace;
@@ -157,11 +162,11 @@ struct DialogRig {
 // the first six again.
 TEST(DialogSession, EachActivationDrawsNewBalls) {
   DialogRig rig;
-  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
-  EXPECT_GE(rig.Frames(), 1) << "the animation spreads over several frames";
+  rig.Activate();
+  EXPECT_GE(rig.Frames(240), 1) << "the animation spreads over several frames";
   const std::string first = std::exchange(rig.trace, std::ostringstream{}).str();
   rig.session.run_time().StartTrace(&rig.trace);
-  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+  rig.Activate();
   rig.Frames();
   const std::string second = rig.trace.str();
   ASSERT_EQ(BallsOf(first).size(), 6u);
@@ -181,17 +186,17 @@ TEST(DialogSession, EachActivationDrawsNewBalls) {
 TEST(DialogSession, ButtonsAndClose) {
   DialogRig rig;
   EXPECT_EQ(rig.session.test_request(), kNoTestRequest);
-  rig.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
-  ASSERT_TRUE(rig.session.Frame());
+  rig.Activate();
+  ASSERT_TRUE(rig.session.Tick(rig.now += 1.0 / 240)) << "the first frame: still drawing";
   rig.session.TestButton(5);
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"caption T5", "hide", "saver"}));
   EXPECT_EQ(rig.session.test_request(), "T5");
   EXPECT_FALSE(rig.session.animating());
-  EXPECT_FALSE(rig.session.Frame());
+  EXPECT_FALSE(rig.session.Tick(rig.now += 1.0 / 60));
 
   for (bool ok : {true, false}) {
     DialogRig other;
-    other.session.Activated(kOuterWidthTwips, kOuterHeightTwips);
+    other.Activate();
     ok ? other.session.Ok() : other.session.Close();
     EXPECT_EQ(other.front_end.calls, std::vector<std::string>{"end"}) << ok;
   }
@@ -219,6 +224,52 @@ TEST(DialogSession, EnterPressesTheFocusedButton) {
     EXPECT_EQ(rig.session.KeyOnFocus(c.control, c.key), !c.calls.empty()) << c.control;
     EXPECT_EQ(rig.front_end.calls, c.calls) << c.control;
   }
+}
+
+// The corner animation keeps its own pace: its frames of work are due at 60
+// a second whatever the front-end's wake rate, so it ends at the first wake
+// after its last frame is due, not after as many wakes as it has frames.
+// The event log says when it is done, once.
+TEST(DialogSession, TheCornerKeepsOnePaceWhateverTheWakeRate) {
+  int work_frames = 0;
+  {
+    DialogRig rig;
+    rig.Activate();
+    while (rig.session.Tick(rig.now += 1.0 / 600)) {
+    }
+    work_frames = static_cast<int>(std::lround(rig.now * 60)) + 1;
+  }
+  ASSERT_GE(work_frames, 2) << "the animation spreads over several frames";
+  std::vector<std::string> lines;
+  event_log::SetSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  for (int per_second : {60, 30, 20}) {
+    DialogRig rig;
+    rig.Activate();
+    rig.Frames(per_second);
+    EXPECT_LE(rig.now, (work_frames - 1) / 60.0 + 1.0 / per_second + 1e-9) << per_second << " wakes a second";
+  }
+  event_log::SetSink(nullptr);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "corner done"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "corner animation"), 3);
+}
+
+// The dialog's event lines: a button pressed by Enter says so before the
+// press, a test button says its index, OK and the close box say theirs.
+TEST(DialogSession, EventLines) {
+  std::vector<std::string> lines;
+  event_log::SetSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  {
+    DialogRig rig;
+    rig.session.Shown();
+    rig.session.Focused("Command1");
+    rig.session.KeyOnFocus("Command2(3)", DialogSession::Key::Enter);
+    rig.session.KeyOnFocus("Text1", DialogSession::Key::Enter);
+    rig.session.Ok();
+    rig.session.Close();
+  }
+  event_log::SetSink(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"dialog shown", "focus Command1", "enter Command2(3)", "test 3", "ok",
+                                             "closed"}));
 }
 
 }  // namespace

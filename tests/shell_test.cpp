@@ -6,7 +6,7 @@
 
 #include "shell/command_line.h"
 #include "shell/exit_hint.h"
-#include "shell/pacing_clock.h"
+#include "engine/pacing_clock.h"
 #include "shell/saver_session.h"
 
 namespace tamaro {
@@ -85,7 +85,7 @@ TEST(PacingClock, SixtyFramesASecondAndNoRaceAfterAStall) {
 }
 
 // A front-end that records what the session asks of it.
-struct FakeFrontEnd : SaverFrontEnd {
+struct FakeFrontEnd : SessionOutput {
   void ShowCursor(bool visible) override { calls.push_back(visible ? "show cursor" : "hide cursor"); }
   void ShowHint(WindowId on) override {
     calls.push_back("show hint");
@@ -112,7 +112,7 @@ struct SessionRig {
   void Run(double seconds) {
     for (int i = 0; i < int(seconds * 60); ++i) {
       front_end.now += 1.0 / 60;
-      session.Tick();
+      session.Tick(front_end.now);
     }
   }
   bool Called(const std::string& call) const {
@@ -240,7 +240,7 @@ struct TwoWindows {
   void Run(double seconds) {
     for (int i = 0; i < int(seconds * 60); ++i) {
       front_end.now += 1.0 / 60;
-      session.Tick();
+      session.Tick(front_end.now);
     }
   }
   FakeFrontEnd front_end;
@@ -312,7 +312,7 @@ TEST(SaverSessionMonitors, WindowRemovedUnderTheHint) {
   rig.Run(1.2);
   EXPECT_EQ(rig.started[rig.a].size(), 2u);
   rig.session.RemoveWindow(rig.a);
-  EXPECT_EQ(rig.session.Tick(), 0);
+  EXPECT_EQ(rig.session.Tick(rig.front_end.now), 0);
 }
 
 // A monitor that changes size gets a fresh run at its new size; the other

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "dialog/controls.h"
-#include "engine/pacing.h"
-#include "platform/qt/event_log.h"
+#include "engine/pacing_clock.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 
@@ -26,8 +25,8 @@ namespace {
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QFont DialogFont(const dialog::Font& font, double dpi) {
-  const dialog::Font f = font.points > 0 ? font : dialog::kDefaultFont;
+QFont DialogFont(const dialog::Control& control, double dpi) {
+  const dialog::Font f = dialog::FontOf(control);
   return MakeFont(FontChoice{Text(dialog::kFontFamily), f.points, f.bold, false}, dpi / 72.0);
 }
 
@@ -36,28 +35,22 @@ QFont DialogFont(const dialog::Font& font, double dpi) {
 DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_saver)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint),
-      dpi_(dpi), dpr_(dpr), show_saver_(std::move(show_saver)) {
+      dpr_(dpr), show_saver_(std::move(show_saver)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(Text(dialog::kCaption));
   setWindowIcon(ProgramIcon());
   setAttribute(Qt::WA_OpaquePaintEvent);
-  auto px = [dpi](int twips) { return dialog::TwipsToPixels(twips, dpi); };
-
-  // The corner animation's surface covers the client area at its designed
-  // size; the session draws there whatever size the window takes.
-  surface_ = std::make_unique<Surface>(
-      std::max(1, static_cast<int>(std::lround(px(dialog::kClientWidthTwips) * dpr))),
-      std::max(1, static_cast<int>(std::lround(px(dialog::kClientHeightTwips) * dpr))), ScaleUnit::Twips, dpi, dpr);
-  surface_->back_colour = palette().color(QPalette::Window).rgb() & 0xFFFFFF;
-  surface_->Cls();
-  surface_->TakeChanged();
-  session_ = std::make_unique<dialog::DialogSession>(*surface_, static_cast<dialog::DialogFrontEnd&>(*this));
+  clock_.start();
+  // The corner animation draws on the session's surface whatever size the
+  // window takes.
+  session_ = std::make_unique<dialog::DialogSession>(static_cast<dialog::DialogFrontEnd&>(*this), dpi, dpr,
+                                                     palette().color(QPalette::Window).rgb() & 0xFFFFFF);
 
   std::vector<std::pair<std::string_view, QWidget*>> named;
   for (const dialog::Control& c : dialog::kControls) {
     QWidget* w = nullptr;
-    const dialog::Place at = dialog::PlaceOf(c);
-    QRect place(px(at.left), px(at.top), px(at.left + at.width) - px(at.left), px(at.top + at.height) - px(at.top));
+    const dialog::PixelRect at = dialog::PixelsOf(c, dpi);
+    QRect place(at.x, at.y, at.width, at.height);
     switch (c.kind) {
       case dialog::Kind::Label:
       case dialog::Kind::CreditLabel: {
@@ -76,10 +69,7 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
         place.translate(-frame_->x(), -frame_->y());
         auto* button = new QPushButton(Text(c.text), frame_);
         const int index = c.index;
-        connect(button, &QPushButton::clicked, this, [this, index] {
-          EventLog::Line(QStringLiteral("test %1").arg(index));
-          session_->TestButton(index);
-        });
+        connect(button, &QPushButton::clicked, this, [this, index] { session_->TestButton(index); });
         w = button;
         break;
       }
@@ -97,10 +87,7 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
       }
       case dialog::Kind::OkButton: {
         auto* button = new QPushButton(Text(c.text), this);
-        connect(button, &QPushButton::clicked, this, [this] {
-          EventLog::Line(QStringLiteral("ok"));
-          session_->Ok();
-        });
+        connect(button, &QPushButton::clicked, this, [this] { session_->Ok(); });
         w = button;
         break;
       }
@@ -112,7 +99,7 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
       button->installEventFilter(this);  // Enter goes to the session
     }
     w->setObjectName(Text(c.name));
-    w->setFont(DialogFont(c.font, dpi));
+    w->setFont(DialogFont(c, dpi));
     w->setGeometry(place);
     named.emplace_back(c.name, w);
   }
@@ -125,25 +112,25 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
     setTabOrder(find(dialog::kFocusOrder[i - 1]), find(dialog::kFocusOrder[i]));
   find(dialog::kFocusOrder[0])->setFocus();
 
-  connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-    if (now) EventLog::Line(QStringLiteral("focus ") + now->objectName());
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now) session_->Focused(now->objectName().toStdString());
   });
 
   frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / pacing::kFramesPerSecond);
+  frame_timer_.setInterval(1000 / kTicksPerSecond);
   connect(&frame_timer_, &QTimer::timeout, this, &DialogWindow::Frame);
 }
 
 DialogWindow::~DialogWindow() = default;
 
 void DialogWindow::ShowCentred() {
-  const QSize client(dialog::TwipsToPixels(dialog::kClientWidthTwips, dpi_),
-                     dialog::TwipsToPixels(dialog::kClientHeightTwips, dpi_));
+  const QSize client(dialog::TwipsToPixels(dialog::kClientWidthTwips, logicalDpiY()),
+                     dialog::TwipsToPixels(dialog::kClientHeightTwips, logicalDpiY()));
   resize(client);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.x() + (screen.width() - client.width()) / 2, screen.y() + (screen.height() - client.height()) / 2);
   show();
-  EventLog::Line(QStringLiteral("dialog shown"));
+  session_->Shown();
 }
 
 bool DialogWindow::event(QEvent* event) {
@@ -152,11 +139,9 @@ bool DialogWindow::event(QEvent* event) {
   if (event->type() == QEvent::Show) {
     QTimer::singleShot(0, this, [this] {
       activateWindow();
-      // The corner zone follows the outer size at this moment, in twips.
+      // The corner zone follows the outer size at this moment.
       const QSize outer = frameGeometry().size();
-      session_->Activated(static_cast<float>(outer.width() * 1440.0 / dpi_),
-                          static_cast<float>(outer.height() * 1440.0 / dpi_));
-      EventLog::Line(QStringLiteral("corner animation"));
+      session_->Activated(outer.width(), outer.height(), Seconds());
       frame_timer_.start();
     });
   }
@@ -167,33 +152,31 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        session_->KeyOnFocus(watched->objectName().toStdString(), dialog::DialogSession::Key::Enter)) {
-      EventLog::Line(QStringLiteral("enter ") + watched->objectName());
+        session_->KeyOnFocus(watched->objectName().toStdString(), dialog::DialogSession::Key::Enter))
       return true;
-    }
   }
   return QWidget::eventFilter(watched, event);
 }
 
+double DialogWindow::Seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+
 void DialogWindow::Frame() {
-  if (!session_->Frame()) frame_timer_.stop();
-  const Rect r = surface_->TakeChanged();
-  if (!r.empty()) update(LogicalRect(r, dpr_));
+  if (!session_->Tick(Seconds())) frame_timer_.stop();
+  for (const Rect& r : session_->surface().TakeChangedRegion().rects()) update(LogicalRect(r, dpr_));
 }
 
 // The dialog paints its corner balls back whenever it is repainted: a
 // repaint by the system does not wipe them.
 void DialogWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect drawn = LogicalRect(Rect{0, 0, surface_->width(), surface_->height()}, dpr_);
-  PaintSurface(painter, *surface_, event->rect().intersected(drawn), dpr_);
+  const Surface& surface = session_->surface();
+  const QRect drawn = LogicalRect(Rect{0, 0, surface.width(), surface.height()}, dpr_);
+  PaintSurface(painter, surface, event->rect().intersected(drawn), dpr_);
   const QRegion rest = QRegion(event->rect()).subtracted(drawn);
   for (const QRect& r : rest) painter.fillRect(r, palette().color(QPalette::Window));
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
-  // The close is never refused: it ends the program at once.
-  EventLog::Line(QStringLiteral("closed"));
   event->accept();
   session_->Close();
 }

@@ -2,6 +2,7 @@
 // live in the dialog session.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTimer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <memory>
 
 #include "dialog/dialog_session.h"
-#include "surface/surface.h"
 
 namespace tamaro::qt {
 
@@ -36,13 +36,14 @@ class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
   void ShowSaver() override;
   void EndProgram() override;
   void Frame();
+  double Seconds() const;
 
-  double dpi_, dpr_;
+  double dpr_;
   std::function<void()> show_saver_;
   QGroupBox* frame_ = nullptr;
-  std::unique_ptr<Surface> surface_;
   std::unique_ptr<dialog::DialogSession> session_;
   QTimer frame_timer_;
+  QElapsedTimer clock_;
 };
 
 }  // namespace tamaro::qt

@@ -1,7 +1,9 @@
 #include "platform/qt/event_log.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -9,9 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tamaro::qt {
+#include "engine/event_log.h"
 
-void EventLog::OpenFromEnvironment() {
+namespace tamaro::qt::event_file {
+namespace {
+
+std::FILE* file = nullptr;
+
+}  // namespace
+
+void OpenFromEnvironment() {
   const QByteArray path = qgetenv("TAMARO_EVENT_LOG");
   if (path.isEmpty()) return;
   // Only a regular file, never through a symlink, readable by this user alone
@@ -27,20 +36,22 @@ void EventLog::OpenFromEnvironment() {
     close(fd);
     return;
   }
-  file_ = fdopen(fd, "a");
-  if (!file_) close(fd);
+  file = fdopen(fd, "a");
+  if (!file) {
+    close(fd);
+    return;
+  }
+  event_log::SetSink([](std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+  });
 }
 
-void EventLog::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+void Close() {
+  event_log::SetSink(nullptr);
+  if (file) std::fclose(file);
+  file = nullptr;
 }
 
-void EventLog::Line(const QString& text) {
-  if (!file_) return;
-  std::fputs(text.toUtf8().constData(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
-}
-
-}  // namespace tamaro::qt
+}  // namespace tamaro::qt::event_file

@@ -1,20 +1,9 @@
-// Event lines for tests and diagnostics, written when TAMARO_EVENT_LOG
-// names a file ("block 5", "hint shown", "focus Command1", ...).
+// Where the event lines go on Linux: the file TAMARO_EVENT_LOG names, if any.
 #pragma once
 
-#include <QString>
-#include <cstdio>
+namespace tamaro::qt::event_file {
 
-namespace tamaro::qt {
+void OpenFromEnvironment();
+void Close();
 
-class EventLog {
- public:
-  static void OpenFromEnvironment();
-  static void Close();
-  static void Line(const QString& text);
-
- private:
-  static inline std::FILE* file_ = nullptr;
-};
-
-}  // namespace tamaro::qt
+}  // namespace tamaro::qt::event_file

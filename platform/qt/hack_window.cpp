@@ -1,8 +1,8 @@
 #include "platform/qt/hack_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -10,9 +10,9 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/qt/event_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "shell/saver_log.h"
 
 namespace tamaro::qt {
 
@@ -27,15 +27,13 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   // A child of the target, covering it: the daemon's window stays its own.
   setParent(QWindow::fromWinId(static_cast<WId>(target_)));
   setGeometry(0, 0, width_, height_);
-  presenter_ = ShmPresenter::ForWindow(static_cast<std::uint32_t>(winId()), width_, height_);
-  surface_ = NewSurface(presenter_.get());
-  session_ = std::make_unique<SaverSession>(static_cast<SaverFrontEnd&>(*this));
-  session_->on_block_start = [](WindowId, int block) { EventLog::Line(QStringLiteral("block %1").arg(block)); };
-  id_ = session_->AddWindow(*surface_);
+  display_ = ShmDisplay::Open(no_display_);
+  screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*this));
+  Report();
 
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&frame_timer_, &QTimer::timeout, this, &HackWindow::Frame);
+  connect(&frame_timer_, &QTimer::timeout, this, [this] { screens_->Tick(clock_.Now()); });
   // The daemon may resize its window (the settings app's preview does): the
   // picture follows within a quarter of a second.
   size_timer_.setInterval(250);
@@ -55,20 +53,16 @@ bool HackWindow::TargetSize(int& width, int& height) {
   return true;
 }
 
-std::unique_ptr<Surface> HackWindow::NewSurface(ShmPresenter* presenter) {
-  const double dpi = screen()->logicalDotsPerInch();
-  auto surface = presenter ? std::make_unique<Surface>(width_, height_, ScaleUnit::Points, dpi, 1.0, presenter->pixels())
-                           : std::make_unique<Surface>(width_, height_, ScaleUnit::Points, dpi);
-  surface->SetTextHook(MakeTextHook(SaverFont()));
-  return surface;
+void HackWindow::Report() {
+  const Monitor monitor{1, Rect{0, 0, width_, height_}, width_, height_, screen()->logicalDotsPerInch(), 1.0, true};
+  screens_->MonitorsChanged({&monitor, 1});
 }
 
 void HackWindow::Start() {
-  show();
   frame_timer_.start();
   size_timer_.start();
-  session_->Activated();
-  EventLog::Line(QStringLiteral("drawing into %1x%2").arg(width_).arg(height_));
+  screens_->Show();
+  saver_log::DrawingInto(width_, height_);
 }
 
 void HackWindow::FollowTarget() {
@@ -80,46 +74,39 @@ void HackWindow::FollowTarget() {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  setGeometry(0, 0, width_, height_);
-  std::unique_ptr<ShmPresenter> presenter =
-      presenter_ ? ShmPresenter::ForWindow(static_cast<std::uint32_t>(winId()), width_, height_) : nullptr;
-  std::unique_ptr<Surface> surface = NewSurface(presenter.get());
-  session_->ReplaceSurface(id_, *surface);
-  surface_ = std::move(surface);
-  presenter_ = std::move(presenter);
-  EventLog::Line(QStringLiteral("screen %1x%2").arg(width_).arg(height_));
-  update();
+  Report();
 }
 
-void HackWindow::Frame() {
-  if (presenter_ && presenter_->Busy()) return;  // the server may still read the last frame's pixels
-  session_->Tick();
-  if (presenter_) {
-    const ChangedRegion region = surface_->TakeChangedRegion();
-    if (!region.empty()) presenter_->Present(region);  // nothing drawn, nothing sent
-    return;
-  }
-  const Rect r = surface_->TakeChanged();
-  if (!r.empty()) update(LogicalRect(r, devicePixelRatio()));
+void HackWindow::PlaceWindow(WindowId, const Monitor& monitor) {
+  setGeometry(0, 0, monitor.width, monitor.height);
 }
 
-// With a presenter the picture goes to the window from shared memory, and
-// Qt's backing store (a second copy) is never painted.
+std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int height) {
+  return PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
+                      devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_);
+}
+
+TextHook HackWindow::SaverText() { return MakeTextHook(SaverFont()); }
+
+// With shared memory the picture goes to the window from there, and Qt's
+// backing store (a second copy) is never painted.
 void HackWindow::exposeEvent(QExposeEvent* event) {
-  if (!presenter_) return QRasterWindow::exposeEvent(event);
-  if (isExposed()) presenter_->Present(Rect{0, 0, width_, height_});  // exposures are rare: all of it
+  if (!shared_) return QRasterWindow::exposeEvent(event);
+  if (isExposed()) screens_->Expose(0, Rect{0, 0, width_, height_});  // exposures are rare: all of it
 }
 
 void HackWindow::paintEvent(QPaintEvent* event) {
+  const Surface* surface = screens_->surface(0);
+  if (!surface) return;
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  PaintSurface(painter, *surface_, event->rect(), devicePixelRatio());
+  PaintSurface(painter, *surface, event->rect(), devicePixelRatio());
 }
 
 void HackWindow::EndProgram() { QCoreApplication::exit(0); }
 
 double HackWindow::Now() { return clock_.Now(); }
 
-std::uint64_t HackWindow::RandomSeed() { return SaverClock::Seed(); }
+std::uint64_t HackWindow::ClockSeed() { return SaverClock::Seed(); }
 
 }  // namespace tamaro::qt

@@ -1,23 +1,24 @@
 // The saver as a screen-saver daemon's hack: it draws into a window it is
 // given (or the root window) and follows that window's size; input, cursor
-// and lifetime belong to the daemon, so there is no hint.
+// and lifetime belong to the daemon, so there is no hint. A front-end on the
+// contract with one monitor: the daemon's window.
 #pragma once
 
 #include <QRasterWindow>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/qt/saver_clock.h"
 #include "platform/qt/x11_presenter.h"
-#include "shell/saver_session.h"
-#include "surface/surface.h"
+#include "shell/screens.h"
 
 struct xcb_connection_t;
 
 namespace tamaro::qt {
 
-class HackWindow : public QRasterWindow, private SaverFrontEnd {
+class HackWindow : public QRasterWindow, private FrontEnd {
  public:
   // target: the X window to draw into; 0 for the root window.
   HackWindow(xcb_connection_t* connection, std::uint32_t target);
@@ -33,29 +34,35 @@ class HackWindow : public QRasterWindow, private SaverFrontEnd {
   void exposeEvent(QExposeEvent* event) override;
 
  private:
+  void OpenWindow(WindowId, const Monitor&) override {}
+  void PlaceWindow(WindowId, const Monitor& monitor) override;
+  void CloseWindow(WindowId) override {}
+  void ShowWindow(WindowId) override { show(); }
+  void FocusWindow(WindowId) override {}
+  std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
+  TextHook SaverText() override;
   void ShowCursor(bool) override {}
-  void ShowHint(WindowId) override {}
-  void CloseHint() override {}
-  void EndProgram() override;
+  void ShowHint(WindowId, const Rect&) override {}
+  void CloseHint(WindowId) override {}
+  Point Pointer() override { return Point{}; }
   double Now() override;
-  std::uint64_t RandomSeed() override;
+  std::uint64_t ClockSeed() override;
+  void EndProgram() override;
 
   bool TargetSize(int& width, int& height);
-  // A surface of the target's size, in points, with the saver's font,
-  // drawing into the presenter's memory where there is one.
-  std::unique_ptr<Surface> NewSurface(ShmPresenter* presenter);
+  // The daemon's window as the one monitor.
+  void Report();
   void FollowTarget();
-  void Frame();
 
   xcb_connection_t* connection_;
   std::uint32_t target_;
   bool ok_ = false;
   std::string error_;
   int width_ = 0, height_ = 0;
-  std::unique_ptr<ShmPresenter> presenter_;  // outlives the surface that draws into it
-  std::unique_ptr<Surface> surface_;
-  std::unique_ptr<SaverSession> session_;
-  WindowId id_ = -1;
+  bool shared_ = false;
+  std::string no_display_;
+  std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::unique_ptr<Screens> screens_;
   QTimer frame_timer_, size_timer_;
   SaverClock clock_;
 };

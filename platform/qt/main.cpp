@@ -70,7 +70,7 @@ int RunHack(char* program, std::uint64_t window) {
     std::cerr << "tamaro: there is no window " << window << " on this display\n";
     return 1;
   }
-  tamaro::qt::EventLog::OpenFromEnvironment();
+  tamaro::qt::event_file::OpenFromEnvironment();
   tamaro::qt::HackWindow hack(x11->connection(), static_cast<std::uint32_t>(window));
   if (!hack.ok()) {
     std::cerr << "tamaro: " << hack.error() << "\n";
@@ -78,7 +78,7 @@ int RunHack(char* program, std::uint64_t window) {
   }
   hack.Start();
   const int status = app.exec();
-  tamaro::qt::EventLog::Close();
+  tamaro::qt::event_file::Close();
   return status;
 }
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: the display has no screen\n";
     return 1;
   }
-  tamaro::qt::EventLog::OpenFromEnvironment();
+  tamaro::qt::event_file::OpenFromEnvironment();
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
@@ -161,10 +161,10 @@ int main(int argc, char** argv) {
     // shows it, and its sequencer reads the request from the dialog's frame.
     // The cursor is the system's: nothing has hidden it yet.
     dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver] { saver.Show(); });
-    saver.test_request = [&dialog] { return dialog->TestRequest(); };
+    saver.screens().test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();
   }
   const int status = app.exec();
-  tamaro::qt::EventLog::Close();
+  tamaro::qt::event_file::Close();
   return status;
 }

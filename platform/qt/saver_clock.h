@@ -1,16 +1,11 @@
 // The saver's time and seeds on Qt: seconds on a monotonic clock from when
-// it was made, and a seed for Randomize taken from the clock (or from
-// TAMARO_SEED, a decimal number, so that benchmarks and tests can run the
-// same pictures again).
+// it was made, and a seed for Randomize taken from the clock.
 #pragma once
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdint>
-#include <cstdlib>
-
-#include "shell/command_line.h"
 
 namespace tamaro::qt {
 
@@ -19,8 +14,6 @@ class SaverClock {
   SaverClock() { clock_.start(); }
   double Now() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
   static std::uint64_t Seed() {
-    if (const char* text = std::getenv("TAMARO_SEED"))
-      if (const auto seed = SeedSetting(text)) return *seed;
     return QRandomGenerator::system()->generate64() ^ static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
   }
 

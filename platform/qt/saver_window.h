@@ -1,6 +1,6 @@
-// The saver on Qt: a saver window Form1 on every monitor, the exit hint
-// Form3, and the screens that come and go. They present the surfaces and
-// forward input to the session, which holds every rule.
+// The saver on Qt: a saver window Form1 on every monitor and the exit hint
+// Form3, on the front-end contract. They open, present and report; the
+// screens core holds every rule.
 #pragma once
 
 #include <QLabel>
@@ -12,45 +12,39 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/qt/saver_clock.h"
 #include "platform/qt/x11_presenter.h"
-#include "shell/saver_session.h"
-#include "surface/surface.h"
+#include "shell/screens.h"
 
 namespace tamaro::qt {
 
-class SaverScreens;
-
 class HintWindow : public QWidget {
  public:
-  HintWindow(QWidget& owner, SaverSession& session);
+  // At `at`, device pixels of `owner`.
+  HintWindow(QWidget& owner, Screens& screens, const Rect& at);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  SaverSession& session_;
+  Screens& screens_;
   QTimer timer_;
 };
 
-// One monitor's saver window: it covers its screen exactly and draws on a
-// surface of that screen's size and DPI.
+// One monitor's saver window: it covers its screen and shows its canvas.
 class SaverWindow : public QWidget {
  public:
-  SaverWindow(SaverScreens& screens, QScreen* screen);
-  ~SaverWindow() override;
+  SaverWindow(Screens& screens, WindowId id, QScreen* screen);
 
   WindowId id() const { return id_; }
   QScreen* screen_of() const { return screen_; }
-  // The screen's size or DPI changed: a new surface, and a fresh run.
-  void FollowScreen();
-  // Presents what changed on the surface since the last frame.
-  void Present();
-  // The server still reads the last frame: the picture must wait.
-  bool busy() { return presenter_ && presenter_->Busy(); }
+  void Place(const Monitor& monitor);
+  void UsePresenter(bool shared);
   void HideLabels();
+  std::function<void()> on_click;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,60 +55,52 @@ class SaverWindow : public QWidget {
   QPaintEngine* paintEngine() const override;
 
  private:
-  // A surface of the screen's size, drawing into the presenter's memory
-  // where there is one.
-  std::unique_ptr<Surface> NewSurface(ShmPresenter* presenter);
-  std::unique_ptr<ShmPresenter> NewPresenter();
-  void PlaceLabels();
-
-  SaverScreens& screens_;
+  Screens& screens_;
+  WindowId id_;
   QScreen* screen_;
-  double dpi_ = 96, dpr_ = 1;
-  QSize surface_size_;  // the surface's size in device pixels
-  std::unique_ptr<ShmPresenter> presenter_;  // outlives the surface that draws into it
-  std::unique_ptr<Surface> surface_;
-  WindowId id_ = -1;
+  double dpr_ = 1;
+  bool shared_ = false;  // the picture goes to the display from shared memory
   std::array<QLabel*, 2> labels_{};
 };
 
-// Every monitor's saver window, the session over them, and the hint.
-class SaverScreens : public QObject, private SaverFrontEnd {
+// The Qt front-end of the saver: every monitor's saver window and the hint.
+class SaverScreens : public QObject, private FrontEnd {
  public:
   SaverScreens();
   ~SaverScreens() override;
 
   // Shows the saver on every monitor: its activation.
   void Show();
-  // The test request a front-end shows the saver with (the dialog's frame).
-  std::function<std::string()> test_request;
-
-  SaverSession& session() { return *session_; }
-  // The saver window under the pointer, where a key brings the hint.
-  WindowId WindowUnderPointer() const;
-  QWidget* hint() const { return hint_; }
-  // A key on a saver window: while the hint is up it is the hint's.
-  void KeyOnSaver(QKeyEvent& event);
+  Screens& screens() { return screens_; }
 
  private:
+  void OpenWindow(WindowId window, const Monitor& monitor) override;
+  void PlaceWindow(WindowId window, const Monitor& monitor) override;
+  void CloseWindow(WindowId window) override;
+  void ShowWindow(WindowId window) override;
+  void FocusWindow(WindowId window) override;
+  std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
+  TextHook SaverText() override;
   void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on) override;
-  void CloseHint() override;
-  void EndProgram() override;
+  void ShowHint(WindowId on, const Rect& at) override;
+  void CloseHint(WindowId on) override;
   void HideLabels(WindowId window) override;
-  std::string TestRequest() override;
+  Point Pointer() override;
   double Now() override;
-  std::uint64_t RandomSeed() override;
+  std::uint64_t ClockSeed() override;
+  void EndProgram() override;
 
-  void AddScreen(QScreen* screen);
-  void RemoveScreen(QScreen* screen);
-  void ShowWindow(SaverWindow& window);
-  void Frame();
+  // Every screen there is, less one that is leaving.
+  void ReportMonitors(QScreen* leaving = nullptr);
+  void Follow(QScreen* screen);
   void HoldInput();
   void CheckInput();
   SaverWindow* Find(WindowId id) const;
 
-  std::unique_ptr<SaverSession> session_;
-  std::map<QScreen*, std::unique_ptr<SaverWindow>> windows_;
+  std::string no_display_;
+  std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
+  Screens screens_;
   QPointer<HintWindow> hint_;
   QTimer frame_timer_;
   QTimer input_timer_;
@@ -122,7 +108,6 @@ class SaverScreens : public QObject, private SaverFrontEnd {
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
   int quiet_checks_ = 0;
   SaverClock clock_;
-  bool shown_ = false;
   bool cursor_visible_ = true;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/qt/x11_presenter.h"
 
-#include "platform/qt/event_log.h"
+#include "platform/qt/surface_image.h"
 #include "platform/qt/xcb_util.h"
 
 #include <QGuiApplication>
@@ -13,31 +13,10 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "shell/saver_log.h"
+
 namespace tamaro::qt {
 namespace {
-
-// Pictures go to the server on a connection of their own: the server's word
-// that it has read a picture waits there until the next frame looks, rather
-// than waking Qt's event thread and then the program once a frame.
-xcb_connection_t* Connection(std::string& why) {
-  static xcb_connection_t* connection = [] {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-      xcb_disconnect(c);
-      return static_cast<xcb_connection_t*>(nullptr);
-    }
-    return c;
-  }();
-  if (!connection) why = "cannot open a second connection to the display";
-  return connection;
-}
-
-// Which presenter each shared segment belongs to, for the server's words.
-std::map<xcb_shm_seg_t, ShmPresenter*>& Segments() {
-  static std::map<xcb_shm_seg_t, ShmPresenter*> segments;
-  return segments;
-}
-std::uint8_t completion_event = 0;
 
 // The visual of a window: true colour with red, green and blue in the low
 // three bytes of a 32-bit pixel, as the surface keeps them.
@@ -66,7 +45,31 @@ bool PixelsMatch(xcb_connection_t* c, std::uint32_t window, std::uint8_t& depth,
 
 }  // namespace
 
+std::unique_ptr<ShmDisplay> ShmDisplay::Open(std::string& why) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !QtXcbConnection())
+    return why = "the display is not X11", nullptr;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return why = "cannot open a second connection to the display", nullptr;
+  }
+  return std::unique_ptr<ShmDisplay>(new ShmDisplay(c));
+}
+
+ShmDisplay::~ShmDisplay() { xcb_disconnect(connection_); }
+
+void ShmDisplay::ReadCompletions() {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    if ((event->response_type & 0x7F) == completion_event_) {
+      auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
+      if (auto it = segments_.find(done->shmseg); it != segments_.end()) it->second->Completed();
+    }
+    std::free(event);
+  }
+}
+
 struct ShmPresenter::Impl {
+  ShmDisplay* display = nullptr;
   xcb_connection_t* connection = nullptr;
   xcb_window_t window = 0;
   xcb_gcontext_t gc = 0;
@@ -75,11 +78,11 @@ struct ShmPresenter::Impl {
   std::size_t bytes = 0;
 };
 
-std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int width, int height, std::string& why) {
+std::unique_ptr<ShmPresenter> ShmPresenter::Create(ShmDisplay& display, std::uint32_t window, int width, int height,
+                                                   std::string& why) {
   xcb_connection_t* qt_connection = QtXcbConnection();
   if (!qt_connection) return why = "the display is not X11", nullptr;
-  xcb_connection_t* c = Connection(why);
-  if (!c) return nullptr;
+  xcb_connection_t* c = display.connection();
   // The window was made on Qt's connection: the server must know it before
   // this connection names it.
   const XcbReply<xcb_get_input_focus_reply_t> made(
@@ -97,6 +100,7 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int wid
   std::unique_ptr<ShmPresenter> p(new ShmPresenter);
   p->impl_ = std::make_unique<Impl>();
   Impl& impl = *p->impl_;
+  impl.display = &display;
   impl.connection = c;
   impl.window = window;
   impl.depth = depth;
@@ -130,15 +134,15 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(std::uint32_t window, int wid
   impl.gc = xcb_generate_id(c);
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(c, impl.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-  completion_event = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
-  Segments()[impl.segment] = p.get();
+  display.set_completion_event(static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION));
+  display.Add(impl.segment, p.get());
   return p;
 }
 
 ShmPresenter::~ShmPresenter() {
   if (!impl_) return;
   if (impl_->segment) {
-    Segments().erase(impl_->segment);
+    impl_->display->Remove(impl_->segment);
     xcb_shm_detach(impl_->connection, impl_->segment);
     xcb_free_gc(impl_->connection, impl_->gc);
     // The server must be done with the memory before it is unmapped here;
@@ -149,40 +153,25 @@ ShmPresenter::~ShmPresenter() {
   if (pixels_) munmap(pixels_, impl_->bytes);
 }
 
-std::unique_ptr<ShmPresenter> ShmPresenter::ForWindow(std::uint32_t window, int width, int height) {
-  std::string why;
-  std::unique_ptr<ShmPresenter> presenter;
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) presenter = Create(window, width, height, why);
-  else why = "the display is not X11";
-  EventLog::Line(presenter ? QStringLiteral("presenter MIT-SHM")
-                           : QStringLiteral("presenter Qt: %1").arg(QString::fromStdString(why)));
-  return presenter;
-}
-
 bool ShmPresenter::Busy() {
   if (!busy_) return false;
-  // Read whatever the server has said, without waiting.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(impl_->connection)) {
-    if ((event->response_type & 0x7F) == completion_event) {
-      auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
-      if (auto it = Segments().find(done->shmseg); it != Segments().end()) it->second->busy_ = false;
-    }
-    std::free(event);
-  }
+  impl_->display->ReadCompletions();
   constexpr int kMostFramesWaited = 3;
   if (busy_ && ++frames_waited_ > kMostFramesWaited) busy_ = false;
   return busy_;
 }
 
-void ShmPresenter::Present(const Rect& r) {
+void ShmPresenter::Present(const Surface&, const ChangedRegion& changed) { Send(changed); }
+
+void ShmPresenter::Expose(const Surface&, const Rect& area) {
   ChangedRegion region;
-  region.Unite(r);
-  Present(region);
+  region.Unite(area);
+  Send(region);
 }
 
 // One put-image request a rectangle; the server's word that it has read the
 // pixels is asked for on the last (it handles them in order).
-void ShmPresenter::Present(const ChangedRegion& region) {
+void ShmPresenter::Send(const ChangedRegion& region) {
   std::array<Rect, ChangedRegion::kMaxRects> rects;
   std::size_t n = 0;
   for (const Rect& r : region.rects()) {
@@ -202,6 +191,27 @@ void ShmPresenter::Present(const ChangedRegion& region) {
   xcb_flush(impl_->connection);
   busy_ = true;
   frames_waited_ = 0;
+}
+
+
+void QtPaintPresenter::Present(const Surface&, const ChangedRegion& changed) {
+  for (const Rect& r : changed.rects()) update_(LogicalRect(r, dpr_));
+}
+
+void QtPaintPresenter::Expose(const Surface&, const Rect& area) { update_(LogicalRect(area, dpr_)); }
+
+std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no_display, std::uint32_t window, int width, int height,
+                                        double dpr, QtPaintPresenter::Update update, bool& shared) {
+  std::string why(no_display);
+  std::unique_ptr<Presenter> presenter;
+  if (display) presenter = ShmPresenter::Create(*display, window, width, height, why);
+  shared = presenter != nullptr;
+  if (shared) {
+    saver_log::PresenterShared();
+    return presenter;
+  }
+  saver_log::PresenterToolkit(why);
+  return std::make_unique<QtPaintPresenter>(std::move(update), dpr);
 }
 
 }  // namespace tamaro::qt

@@ -1,50 +1,79 @@
 // Presents a surface into an X11 window through the MIT-SHM extension: the
 // surface's pixels live in shared memory that the X server reads, and each
-// frame sends one put-image request for the changed rectangle, with no round
-// trip and no second copy of the picture.
+// frame sends one put-image request for each changed rectangle, with no
+// round trip and no second copy of the picture. Where that cannot be had,
+// the toolkit's path: Qt paints the changed area from the surface.
 #pragma once
 
-#include <QString>
+#include <QRect>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "surface/surface.h"
+#include "shell/canvas.h"
+
+struct xcb_connection_t;
 
 namespace tamaro::qt {
 
-class ShmPresenter {
+class ShmPresenter;
+
+// The second connection that pictures go to the server on, and the word of
+// the server that it has read a segment's picture. The server's words wait
+// on this connection until a frame looks, rather than waking Qt's event
+// thread and then the program once a frame. One for the program's windows.
+class ShmDisplay {
+ public:
+  // None, with the reason, where the display is not X11 or no second
+  // connection can be opened.
+  static std::unique_ptr<ShmDisplay> Open(std::string& why);
+  ~ShmDisplay();
+  ShmDisplay(const ShmDisplay&) = delete;
+  ShmDisplay& operator=(const ShmDisplay&) = delete;
+
+  xcb_connection_t* connection() const { return connection_; }
+  // Reads what the server has said, without waiting, and tells each
+  // presenter whose picture it has read.
+  void ReadCompletions();
+  void Add(std::uint32_t segment, ShmPresenter* presenter) { segments_[segment] = presenter; }
+  void Remove(std::uint32_t segment) { segments_.erase(segment); }
+  void set_completion_event(std::uint8_t event) { completion_event_ = event; }
+
+ private:
+  explicit ShmDisplay(xcb_connection_t* connection) : connection_(connection) {}
+  xcb_connection_t* connection_;
+  std::uint8_t completion_event_ = 0;
+  std::map<std::uint32_t, ShmPresenter*> segments_;
+};
+
+class ShmPresenter : public Presenter {
  public:
   // A presenter for X window `window` of `width` x `height` pixels, or none,
-  // with the reason, where the display is not X11, lacks MIT-SHM 1.2 (a
-  // remote display cannot share memory), the window's pixels are not 24-bit
-  // true colour, or the memory cannot be had.
-  static std::unique_ptr<ShmPresenter> Create(std::uint32_t window, int width, int height, std::string& why);
-  ~ShmPresenter();
+  // with the reason, where the display lacks MIT-SHM 1.2 (a remote display
+  // cannot share memory), the window's pixels are not 24-bit true colour,
+  // or the memory cannot be had.
+  static std::unique_ptr<ShmPresenter> Create(ShmDisplay& display, std::uint32_t window, int width, int height,
+                                              std::string& why);
+  ~ShmPresenter() override;
   ShmPresenter(const ShmPresenter&) = delete;
   ShmPresenter& operator=(const ShmPresenter&) = delete;
 
-  // The shared pixels, width * height of them, for a surface to draw into.
-  std::uint32_t* pixels() const { return pixels_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // True while the server may still read the last rectangle sent: the
-  // pixels must not change until it has said it is done. Asked once a
-  // frame: a frame waits a few at most (the server is slow, or the window
-  // went), and the pace makes up for it on the next ones.
-  bool Busy();
-  // Sends a rectangle of the picture, or each of a region's, to the window.
-  void Present(const Rect& r);
-  void Present(const ChangedRegion& region);
-
-  // A presenter for a window where one can be had, else none; either way
-  // the event log says which path presents the picture.
-  static std::unique_ptr<ShmPresenter> ForWindow(std::uint32_t window, int width, int height);
+  std::uint32_t* pixels() override { return pixels_; }
+  // Asked once a frame: a frame waits a few at most (the server is slow, or
+  // the window went), and the pace makes up for it on the next ones.
+  bool Busy() override;
+  void Present(const Surface& surface, const ChangedRegion& changed) override;
+  void Expose(const Surface& surface, const Rect& area) override;
+  void Completed() { busy_ = false; }
 
  private:
   struct Impl;
   ShmPresenter() = default;
+  void Send(const ChangedRegion& region);
 
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -52,5 +81,26 @@ class ShmPresenter {
   int frames_waited_ = 0;
   std::unique_ptr<Impl> impl_;
 };
+
+// Qt's own path: the window repaints the changed area (in its logical
+// pixels) from the surface.
+class QtPaintPresenter : public Presenter {
+ public:
+  using Update = std::function<void(const QRect& logical)>;
+  QtPaintPresenter(Update update, double dpr) : update_(std::move(update)), dpr_(dpr) {}
+  void Present(const Surface& surface, const ChangedRegion& changed) override;
+  void Expose(const Surface& surface, const Rect& area) override;
+
+ private:
+  Update update_;
+  double dpr_;
+};
+
+// The presenter for native window `window`: from shared memory where
+// `display` can give it, else Qt's path (`no_display` says why there is
+// no display to share memory with). Either way the event
+// log says which path presents the picture.
+std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no_display, std::uint32_t window, int width, int height,
+                                        double dpr, QtPaintPresenter::Update update, bool& shared);
 
 }  // namespace tamaro::qt

@@ -1,5 +1,6 @@
-// The pacing clock: how many frames of engine work are due on a front-end's
-// monotonic clock, at 60 frames a second, whatever the timer's granularity.
+// The pacing clock: how many frames of engine work are due on a monotonic
+// clock, at 60 frames a second, whatever the caller's wake rate or timer
+// granularity. The saver's windows and the dialog's corner each keep one.
 #pragma once
 
 #include <cmath>

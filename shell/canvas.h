@@ -1,0 +1,56 @@
+// A saver window's picture and the way it reaches the display: the
+// presenter a front-end makes for the window, and the surface drawn into the
+// presenter's memory (or into memory of its own where the presenter has
+// none). The canvas owns both and rebuilds both in one Resize, the presenter
+// first, so that no surface ever outlives the memory it draws into.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "surface/surface.h"
+
+namespace tamaro {
+
+// How a front-end shows a window's picture: from memory the display reads
+// (X11 shared memory), or by asking the toolkit to paint the changed area
+// from the surface (Qt's paint, GDI's WM_PAINT).
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The memory a surface of the presenter's size draws into, or null: the
+  // surface keeps its own pixels and the presenter reads them from there.
+  virtual std::uint32_t* pixels() { return nullptr; }
+  // True while the display may still read the last picture sent: the
+  // pixels must not change until it is done.
+  virtual bool Busy() { return false; }
+  // Shows the pieces of the surface that changed.
+  virtual void Present(const Surface& surface, const ChangedRegion& changed) = 0;
+  // The window was uncovered: shows that rectangle of the picture again.
+  virtual void Expose(const Surface& surface, const Rect& area) = 0;
+};
+
+class Canvas {
+ public:
+  using PresenterMaker = std::function<std::unique_ptr<Presenter>(int width, int height)>;
+
+  // A new presenter and a new surface of `width` x `height` device pixels
+  // at the display's DPI and device pixel ratio, drawing in points with the
+  // text hook. The pen settings belong to the window: they carry over.
+  void Resize(int width, int height, double dpi, double dpr, const PresenterMaker& make, TextHook text);
+
+  Surface& surface() { return *surface_; }
+  const Surface& surface() const { return *surface_; }
+  bool Busy() const { return presenter_ && presenter_->Busy(); }
+  // What changed since the last call goes to the display; nothing drawn,
+  // nothing sent.
+  void Present();
+  void Expose(const Rect& area);
+
+ private:
+  std::unique_ptr<Presenter> presenter_;  // before the surface: it outlives it
+  std::unique_ptr<Surface> surface_;
+};
+
+}  // namespace tamaro

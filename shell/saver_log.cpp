@@ -1,0 +1,34 @@
+#include "shell/saver_log.h"
+
+#include <string>
+
+#include "engine/event_log.h"
+
+namespace tamaro::saver_log {
+namespace {
+
+void Line(const std::string& text) { event_log::Line(text); }
+std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+}  // namespace
+
+void Start() { Line("start"); }
+void Monitors(std::size_t count) { Line("monitors " + std::to_string(count)); }
+void Screen(int width, int height) { Line("screen " + Size(width, height)); }
+void Block(int window, int block) {
+  Line("block " + std::to_string(block) + (window == 0 ? std::string() : " on " + std::to_string(window)));
+}
+void Cursor(bool visible) { Line(visible ? "cursor shown" : "cursor hidden"); }
+void HintShown() { Line("hint shown"); }
+void HintClosed() { Line("hint closed"); }
+void End() { Line("end"); }
+
+void PresenterShared() { Line("presenter MIT-SHM"); }
+void PresenterToolkit(std::string_view why) { Line("presenter Qt: " + std::string(why)); }
+void InputHeld(bool held) { Line(held ? "input held" : "input not held"); }
+void Font(std::string_view family) { Line("font " + std::string(family)); }
+void NoOneCopyCheck() { Line("running without the one-copy check"); }
+void NoWaitableTimer() { Line("no waitable timer: frames on a thread timer"); }
+void DrawingInto(int width, int height) { Line("drawing into " + Size(width, height)); }
+
+}  // namespace tamaro::saver_log

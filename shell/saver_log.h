@@ -1,0 +1,34 @@
+// The saver's event-log words, every one written here once: the lines that
+// tests and diagnostics read ("monitors 2", "block 5 on 1", "hint shown").
+// The screens core writes most of them; a front-end reports the facts only
+// it can see (which presenter runs, whether it holds the input) through the
+// calls at the end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tamaro::saver_log {
+
+void Start();
+void Monitors(std::size_t count);
+void Screen(int width, int height);
+// Window 0 (the first monitor's) says "block N"; others add "on W".
+void Block(int window, int block);
+void Cursor(bool visible);
+void HintShown();
+void HintClosed();
+void End();
+
+// Facts of a front-end.
+// The path that shows the picture: shared memory, or the toolkit's own path
+// with the reason it had to be taken.
+void PresenterShared();
+void PresenterToolkit(std::string_view why);
+void InputHeld(bool held);
+void Font(std::string_view family);
+void NoOneCopyCheck();
+void NoWaitableTimer();
+void DrawingInto(int width, int height);
+
+}  // namespace tamaro::saver_log
