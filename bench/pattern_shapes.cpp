@@ -125,9 +125,9 @@ void Record(ShapeRecorder& recorder, std::uint64_t seed, std::string request, in
   rt.on_block_end = [&](int) {
     if (++done == blocks) rt.RequestStop();
   };
-  tamaro::Engine engine(rt, ws);
-  engine.Start();
-  for (std::int64_t frame = 1; done < blocks && engine.Resume(tamaro::pacing::kFrameBudget); ++frame) {
+  tamaro::Run run(rt);
+  run.Start(tamaro::FormActivate(rt, ws));
+  for (std::int64_t frame = 1; done < blocks && run.Resume(tamaro::pacing::kFrameBudget); ++frame) {
     host.now = double(frame) * tamaro::pacing::kFrameSeconds;
     recorder.EndFrame();
   }

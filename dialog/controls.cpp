@@ -11,6 +11,8 @@ const Control* Find(std::string_view name) {
   return nullptr;
 }
 
+// Departure: the text box ends with the frame, not 120 twips past the
+// dialog's right edge, where its right-aligned text would be cut off.
 Place PlaceOf(const Control& control) {
   Place place{control.left, control.top, control.width, control.height};
   const Control* frame = Find("Frame1");

@@ -68,6 +68,8 @@ void DialogSession::Close() {
 
 void DialogSession::Focused(std::string_view control) { Log("focus " + std::string(control)); }
 
+// Departure: with no default button Enter would do nothing; it presses the
+// button that has the focus, as every platform's dialogs do.
 bool DialogSession::KeyOnFocus(std::string_view control, Key key) {
   const Control* focused = Find(control);
   if (!focused || key == Key::Other) return false;

@@ -34,7 +34,8 @@ class DialogSession : private Host {
  public:
   // The corner animation's surface covers the client area at its designed
   // size, in twips, at the display's DPI and device pixel ratio, on the
-  // dialog's face colour; the front-end presents it.
+  // dialog's face colour; the front-end presents it. Departure: the surface
+  // keeps the balls, and a repaint paints them back instead of losing them.
   DialogSession(DialogFrontEnd& front_end, double dpi, double dpr, Colour face);
   DialogSession(const DialogSession&) = delete;
   DialogSession& operator=(const DialogSession&) = delete;

@@ -40,6 +40,9 @@ std::optional<std::uint64_t> SeedSetting(std::string_view text) {
   return seed;
 }
 
+// Departure: "/c:N" and "/c N" (the settings page's) open the dialog, and a
+// line that matches nothing ends the program with a usage, rather than
+// leaving an invisible process that never ends.
 StartAction Dispatch(std::string_view line) {
   const std::string_view first_two = line.substr(0, 2);
   if (first_two == "/p" || first_two == "/P") return StartAction::EndAtOnce;

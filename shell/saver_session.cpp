@@ -4,12 +4,12 @@
 
 namespace tamaro {
 
-// One window's run: its WorkState, its run time and generator on its
-// surface, its engine and its pacing clock. Its calls on the host go to the
+// One saver window: its WorkState, its run time and generator on its
+// surface, its run and its pacing clock. Its calls on the host go to the
 // session (the cursor is one for every window) or the front-end.
-class SaverSession::WindowRun : public Host {
+class SaverSession::Window : public Host {
  public:
-  WindowRun(SaverSession& session, WindowId id, Surface& surface) : session_(session), id_(id) {
+  Window(SaverSession& session, WindowId id, Surface& surface) : session_(session), id_(id) {
     ws.MoveLimit = hint::kMoveLimit;
     Attach(surface);
   }
@@ -17,7 +17,7 @@ class SaverSession::WindowRun : public Host {
   // The pen settings belong to the window and outlive a run: a new surface
   // for the window comes with them (the canvas carries them over).
   void Attach(Surface& surface) {
-    engine_.reset();
+    run_.reset();
     surface_ = &surface;
     surface_->back_colour = form1::kBackColour;
     surface_->fore_colour = form1::kForeColour;
@@ -25,17 +25,17 @@ class SaverSession::WindowRun : public Host {
     rt_->on_block_start = [this](int block) {
       if (session_.on_block_start) session_.on_block_start(id_, block);
     };
-    engine_ = std::make_unique<Engine>(*rt_, ws);
+    run_ = std::make_unique<Run>(*rt_);
   }
   void Start() {
-    engine_->Start();
+    run_->Start(FormActivate(*rt_, ws));
     clock_.Restart(session_.output_.Now());
   }
-  bool running() const { return engine_->running(); }
+  bool running() const { return run_->running(); }
   std::int64_t Tick(double now) {
-    if (!engine_->running()) return 0;
+    if (!run_->running()) return 0;
     const std::int64_t due = clock_.FramesDue(now);
-    for (std::int64_t i = 0; i < due; ++i) engine_->Resume(pacing::kFrameBudget);
+    for (std::int64_t i = 0; i < due; ++i) run_->Resume(pacing::kFrameBudget);
     return due;
   }
   Surface& surface() { return *surface_; }
@@ -58,7 +58,7 @@ class SaverSession::WindowRun : public Host {
   WindowId id_;
   Surface* surface_ = nullptr;
   std::unique_ptr<RunTime> rt_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Run> run_;
   PacingClock clock_;
 };
 
@@ -68,7 +68,7 @@ SaverSession::~SaverSession() = default;
 
 WindowId SaverSession::AddWindow(Surface& surface) {
   const WindowId id = next_id_++;
-  auto& run = runs_[id] = std::make_unique<WindowRun>(*this, id, surface);
+  auto& run = runs_[id] = std::make_unique<Window>(*this, id, surface);
   if (shown_ && !hint_up_) run->Start();
   return id;
 }

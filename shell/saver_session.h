@@ -71,7 +71,7 @@ class SaverSession {
   // the other activation; the session restarts the runs itself then.)
   void Activated();
 
-  // A display tick at `now` (seconds on the monotonic clock): on every
+  // A wake at `now` (seconds on the monotonic clock): on every
   // window the frames due on its pacing clock, unless the hint is up (then
   // every picture stands still). Returns the number of frames run.
   std::int64_t Tick(double now);
@@ -99,14 +99,14 @@ class SaverSession {
   RunTime& run_time(WindowId window);
 
  private:
-  class WindowRun;
+  class Window;
 
   CursorHandle SetCursor(CursorHandle cursor);
   void OpenHint(WindowId on);
   void CloseHintAndRestart();
 
   SessionOutput& output_;
-  std::map<WindowId, std::unique_ptr<WindowRun>> runs_;
+  std::map<WindowId, std::unique_ptr<Window>> runs_;
   WindowId next_id_ = 0;
   CursorHandle cursor_ = kArrow;
   float move_count_ = 0;  // every window's mouse moves since the hint last closed

@@ -97,6 +97,10 @@ void Screens::Tick(double now) {
   for (auto& [id, window] : windows_) window.canvas.Present();
 }
 
+// Departure: the hint is modal by these rules, not by the window system's.
+// The saver windows go on reporting their input while it is up; nothing
+// counts, but a move shows the cursor again (as the system sets it on every
+// move), and a key is the hint's.
 void Screens::KeyDown(WindowId window, char32_t character) {
   if (session_.hint_up()) {
     // The hint has not taken the keyboard yet: the key is its own.

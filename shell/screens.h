@@ -3,6 +3,10 @@
 // canvas, runs their frames on the pacing clock and presents what changed,
 // routes input by the saver's rules, and writes every event line. A
 // front-end (shell/front_end.h) reports events here and does what it is told.
+//
+// Departure: one saver window covered "the screen"; every monitor has a
+// saver window of its own, each with its own run, under one set of input
+// rules and one hint, so that no monitor is left showing the desktop.
 #pragma once
 
 #include <cstdint>

@@ -59,8 +59,9 @@ std::string_view BlockTitle(int block) {
 }
 
 Task FormActivate(RunTime& rt, WorkState& ws) {
-  // The one-second wait runs on the front-end's monotonic clock, so a run
-  // that starts just before midnight still waits one second, not for ever.
+  // Departure: the one-second wait runs on the front-end's monotonic clock,
+  // so a run that starts just before midnight still waits one second, not
+  // for ever.
   const double start = rt.Timer();
   ws.StartTime = static_cast<float>(start);
   while (rt.Timer() < start + 1.0) co_await rt.DoEvents();

@@ -1,5 +1,5 @@
 // The pattern sequencer: the saver window's activation handler, which chains
-// the pattern blocks, and the run model a front-end drives it with.
+// the pattern blocks.
 #pragma once
 
 #include <cstdint>
@@ -32,28 +32,11 @@ int NextBlock(int block);
 std::string_view BlockTitle(int block);
 
 // Form_Activate: waits one second, seeds the generator, picks the first
-// block and runs the chain of blocks without end.
+// block and runs the chain of blocks without end. A front-end starts it on a
+// Run (engine/run.h) at each activation, resumes it for a budget of work per
+// frame and handles input in between. A restart starts it again on the same
+// Run: the run before is dropped at its yield point, and WorkState and the
+// drawing settings stay as it left them.
 Task FormActivate(RunTime& rt, WorkState& ws);
-
-// The saver window's run. A front-end starts it, resumes it for a budget of
-// work per frame and handles input in between. A restart drops the run at
-// its yield point and starts a new one; WorkState and the drawing settings
-// stay as the dropped run left them.
-class Engine {
- public:
-  Engine(RunTime& rt, WorkState& ws) : rt_(rt), ws_(ws), run_(rt) {}
-  // A new activation: drops the current run, if any.
-  void Start() { run_.Start(FormActivate(rt_, ws_)); }
-  void Stop() { run_.Stop(); }
-  // Runs until the budget is spent at a DoEvents (or kMaxDoEventsPerResume
-  // of them have passed); false once the run ended.
-  bool Resume(std::int64_t budget) { return run_.Resume(budget); }
-  bool running() const { return run_.running(); }
-
- private:
-  RunTime& rt_;
-  WorkState& ws_;
-  Run run_;
-};
 
 }  // namespace tamaro

@@ -14,8 +14,8 @@ using Colour = std::uint32_t;  // 0x00RRGGBB
 inline constexpr int kInt16Min = -32768;
 inline constexpr int kInt16Max = 32767;
 
-// A wider integer stored into a 16-bit one. A value out of range saturates
-// at the bound: an overflow error would end the saver.
+// A wider integer stored into a 16-bit one. Departure: a value out of range
+// saturates at the bound; an overflow error would end the saver.
 constexpr Int16 Clamp16(std::int64_t v) {
   return static_cast<Int16>(v < kInt16Min ? kInt16Min : v > kInt16Max ? kInt16Max : v);
 }

@@ -145,7 +145,7 @@ struct FakeDialog : DialogFrontEnd {
 struct DialogRig {
   DialogRig() : session(front_end, 96.0, 1.0, 0xD4D0C8) { session.run_time().StartTrace(&trace); }
   // Wakes at `per_second` until the animation is done; its frames.
-  int Frames(int per_second = 60) {
+  int Wakes(int per_second = 60) {
     int n = 0;
     while (session.Tick(now += 1.0 / per_second)) ++n;
     return n;
@@ -163,11 +163,11 @@ struct DialogRig {
 TEST(DialogSession, EachActivationDrawsNewBalls) {
   DialogRig rig;
   rig.Activate();
-  EXPECT_GE(rig.Frames(240), 1) << "the animation spreads over several frames";
+  EXPECT_GE(rig.Wakes(240), 1) << "the animation spreads over several frames";
   const std::string first = std::exchange(rig.trace, std::ostringstream{}).str();
   rig.session.run_time().StartTrace(&rig.trace);
   rig.Activate();
-  rig.Frames();
+  rig.Wakes();
   const std::string second = rig.trace.str();
   ASSERT_EQ(BallsOf(first).size(), 6u);
   ASSERT_EQ(BallsOf(second).size(), 6u);
@@ -245,7 +245,7 @@ TEST(DialogSession, TheCornerKeepsOnePaceWhateverTheWakeRate) {
   for (int per_second : {60, 30, 20}) {
     DialogRig rig;
     rig.Activate();
-    rig.Frames(per_second);
+    rig.Wakes(per_second);
     EXPECT_LE(rig.now, (work_frames - 1) / 60.0 + 1.0 / per_second + 1e-9) << per_second << " wakes a second";
   }
   event_log::SetSink(nullptr);

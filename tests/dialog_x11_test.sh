@@ -28,6 +28,15 @@ click_twips() {  # x y
   xdotool mousemove $((X + $1 * 96 / 1440)) $((Y + $2 * 96 / 1440)) click 1
 }
 
+# The corner animation's pace, from its activation to its last ball.
+: >"$log"
+corner_gap "$log" "$work/corner-ms"
+start_dialog /c
+wait "$gap_pid"
+check_corner_gap "$work/corner-ms" Linux
+grep -q '^corner done$' "$log" || fail "no corner done line"
+stop_app
+
 # "/c", "/c:N" and the empty line open the dialog.
 for line in "/c" "/c:1234" ""; do
   if [ -n "$line" ]; then start_dialog "$line"; else start_dialog; fi || continue

@@ -34,16 +34,18 @@ class FakeHost : public Host {
 
 struct Rig {
   explicit Rig(int width = 640, int height = 360, double dpi = 72.0)
-      : surface(width, height, ScaleUnit::Points, dpi), rt(surface, host), engine(rt, ws) {
+      : surface(width, height, ScaleUnit::Points, dpi), rt(surface, host), run(rt) {
     rt.on_block_start = [this](int b) { started.push_back(b); };
     rt.on_block_end = [this](int b) { ended.push_back(b); };
-    engine.Start();
+    Activate();
   }
+  // The saver window's activation: a new run of the sequencer.
+  void Activate() { run.Start(FormActivate(rt, ws)); }
   void Trace() { rt.StartTrace(&trace); }
 
   // One displayed frame: resume with the frame budget, then move the clock.
   bool Frame() {
-    bool running = engine.Resume(pacing::kFrameBudget);
+    bool running = run.Resume(pacing::kFrameBudget);
     host.now += pacing::kFrameSeconds;
     return running;
   }
@@ -63,7 +65,7 @@ struct Rig {
   Surface surface;
   WorkState ws;
   RunTime rt;
-  Engine engine;
+  Run run;
   std::ostringstream trace;
   std::vector<int> started, ended;
 };

@@ -141,7 +141,7 @@ TEST(Sequencer, RestartKeepsWorkStateAndSettingsAndWaitsAgain) {
   const WorkState before = rig.ws;
   ASSERT_GT(before.Size, 0);
 
-  rig.engine.Start();  // the hint closed: a new activation
+  rig.Activate();  // the hint closed: a new activation
   rig.Trace();
   for (int i = 0; i < 30; ++i) rig.Frame();  // half of the one-second wait
   EXPECT_EQ(rig.ws.Size, before.Size);
@@ -177,26 +177,26 @@ TEST(RunModel, RestartsAtRandomYieldPointsLeaveOneLiveFrame) {
     long deepest = 0;
     for (int i = 0; i < 2000; ++i) {
       rig.host.request = TestRequestFor(static_cast<int>(random() % 10));
-      rig.engine.Start();
+      rig.Activate();
       EXPECT_EQ(watch.live, 1) << "restart " << i;
       rig.host.now += 1.5;  // past the one-second wait
       const int frames = 1 + static_cast<int>(random() % 150);
       for (int f = 0; f < frames; ++f) rig.Frame();
       // The rest of a frame's budget, one DoEvents at a time, so restarts
       // land on every kind of yield point, not just where frames end.
-      for (int k = static_cast<int>(random() % 64); k > 0; --k) rig.engine.Resume(1);
+      for (int k = static_cast<int>(random() % 64); k > 0; --k) rig.run.Resume(1);
       deepest = std::max(deepest, watch.live.load());
     }
     EXPECT_GE(deepest, 4) << "restarts reached nested runs: sequencer, block, body, ring stack";
-    rig.engine.Start();
+    rig.Activate();
     EXPECT_EQ(watch.live, 1);
-    rig.engine.Stop();
+    rig.run.Stop();
     EXPECT_EQ(watch.live, 0);
   }
   EXPECT_EQ(watch.live, 0);
 }
 
-TEST(RunModel, TwoEnginesGiveIdenticalTracesForOneSeed) {
+TEST(RunModel, TwoRunsGiveIdenticalTracesForOneSeed) {
   Rig a(320, 180), b(320, 180);
   a.Trace();
   b.Trace();

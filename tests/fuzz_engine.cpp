@@ -78,25 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tamaro::Surface surface(width, height, tamaro::ScaleUnit::Points, dpi);
     tamaro::RunTime rt(surface, host);
     tamaro::WorkState ws;
-    tamaro::Engine engine(rt, ws);
-    engine.Start();
+    tamaro::Run run(rt);
+    run.Start(tamaro::FormActivate(rt, ws));
     // Restarts: after frame `at`, `steps` single DoEvents more, then Start.
     int next_restart = in.done() ? -1 : static_cast<int>(in.Take(2) % 2400);
     for (int frame = 0; frame < frames; ++frame) {
-      engine.Resume(tamaro::pacing::kFrameBudget);
+      run.Resume(tamaro::pacing::kFrameBudget);
       host.now += tamaro::pacing::kFrameSeconds;
       const tamaro::Rect changed = surface.TakeChanged();
       Check(changed.empty() || (changed.x0 >= 0 && changed.y0 >= 0 && changed.x1 <= width && changed.y1 <= height),
             "a change outside the picture");
       if (frame == next_restart) {
-        for (int k = static_cast<int>(in.Take(1)); k > 0; --k) engine.Resume(1);
-        engine.Start();
+        for (int k = static_cast<int>(in.Take(1)); k > 0; --k) run.Resume(1);
+        run.Start(tamaro::FormActivate(rt, ws));
         Check(live == 1, "a restart left more than the new run alive");
         host.now += static_cast<double>(in.Take(1) % 3);  // sometimes past the one-second wait
         next_restart = in.done() ? -1 : frame + 1 + static_cast<int>(in.Take(2) % 600);
       }
     }
-    engine.Stop();
+    run.Stop();
     Check(live == 0, "a stopped run left frames alive");
   }
   tamaro::Task::frame_watch = nullptr;

@@ -113,6 +113,14 @@ for line in "/c:1234" ""; do
   stop_scr
 done
 
+# The corner animation keeps the pace it has on Linux.
+: >"$log"
+corner_gap "$log" "$work/corner-ms"
+start_scr /c
+wait "$gap_pid"
+check_corner_gap "$work/corner-ms" Wine
+stop_scr
+
 # Enter presses the button that has the focus: OK, when the dialog opens.
 start_scr /c
 wait_window '^Tamaro$' 20 >/dev/null || fail "no dialog"

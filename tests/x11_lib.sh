@@ -159,3 +159,25 @@ finish() {  # name events-file output-file
   fi
   echo "$1: all checks passed"
 }
+
+# The corner animation keeps one pace on every front-end: its frames of work
+# are due at 60 a second from its activation, two of them, so its last ball
+# is drawn at the first wake (30 a second) after 1/60 s: 50 ms at most, with
+# 15% to spare. It watches in the background and writes the gap in
+# milliseconds to FILE; start the dialog once it returns.
+corner_gap() {  # log file
+  rm -f "$2.ready"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/event_gap.py" "$1" "corner animation" "corner done" 30 "$2.ready" >"$2" &
+  gap_pid=$!
+  started_pids+=("$gap_pid")
+  local i
+  for i in $(seq 1 200); do [ -e "$2.ready" ] && return; sleep 0.05; done
+}
+check_corner_gap() {  # file platform
+  local gap
+  gap=$(cat "$1")
+  [ -n "$gap" ] || { fail "$2: the corner animation never said it was done"; return; }
+  echo "$2: corner animation done after $gap ms"
+  awk -v g="$gap" 'BEGIN { exit !(g <= 57.5) }' || fail "$2: the corner animation took $gap ms, not at most 57.5"
+}
+

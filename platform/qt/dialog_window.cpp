@@ -116,9 +116,9 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
     if (now) session_->Focused(now->objectName().toStdString());
   });
 
-  frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&frame_timer_, &QTimer::timeout, this, &DialogWindow::Frame);
+  wake_timer_.setTimerType(Qt::PreciseTimer);
+  wake_timer_.setInterval(1000 / kTicksPerSecond);
+  connect(&wake_timer_, &QTimer::timeout, this, &DialogWindow::Wake);
 }
 
 DialogWindow::~DialogWindow() = default;
@@ -142,7 +142,7 @@ bool DialogWindow::event(QEvent* event) {
       // The corner zone follows the outer size at this moment.
       const QSize outer = frameGeometry().size();
       session_->Activated(outer.width(), outer.height(), Seconds());
-      frame_timer_.start();
+      wake_timer_.start();
     });
   }
   return QWidget::event(event);
@@ -160,8 +160,8 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 
 double DialogWindow::Seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
-void DialogWindow::Frame() {
-  if (!session_->Tick(Seconds())) frame_timer_.stop();
+void DialogWindow::Wake() {
+  if (!session_->Tick(Seconds())) wake_timer_.stop();
   for (const Rect& r : session_->surface().TakeChangedRegion().rects()) update(LogicalRect(r, dpr_));
 }
 
@@ -184,7 +184,7 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 void DialogWindow::ShowFrameCaption(std::string_view caption) { frame_->setTitle(Text(caption)); }
 
 void DialogWindow::HideDialog() {
-  frame_timer_.stop();
+  wake_timer_.stop();
   hide();
 }
 

@@ -35,14 +35,14 @@ class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
   void HideDialog() override;
   void ShowSaver() override;
   void EndProgram() override;
-  void Frame();
+  void Wake();
   double Seconds() const;
 
   double dpr_;
   std::function<void()> show_saver_;
   QGroupBox* frame_ = nullptr;
   std::unique_ptr<dialog::DialogSession> session_;
-  QTimer frame_timer_;
+  QTimer wake_timer_;
   QElapsedTimer clock_;
 };
 

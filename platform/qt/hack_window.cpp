@@ -31,9 +31,9 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*this));
   Report();
 
-  frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&frame_timer_, &QTimer::timeout, this, [this] { screens_->Tick(clock_.Now()); });
+  wake_timer_.setTimerType(Qt::PreciseTimer);
+  wake_timer_.setInterval(1000 / kTicksPerSecond);
+  connect(&wake_timer_, &QTimer::timeout, this, [this] { screens_->Tick(clock_.Now()); });
   // The daemon may resize its window (the settings app's preview does): the
   // picture follows within a quarter of a second.
   size_timer_.setInterval(250);
@@ -59,7 +59,7 @@ void HackWindow::Report() {
 }
 
 void HackWindow::Start() {
-  frame_timer_.start();
+  wake_timer_.start();
   size_timer_.start();
   screens_->Show();
   saver_log::DrawingInto(width_, height_);

@@ -63,7 +63,7 @@ class HackWindow : public QRasterWindow, private FrontEnd {
   std::string no_display_;
   std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
   std::unique_ptr<Screens> screens_;
-  QTimer frame_timer_, size_timer_;
+  QTimer wake_timer_, size_timer_;
   SaverClock clock_;
 };
 

@@ -45,8 +45,7 @@ TextHook MakeTextHook(const FontChoice& choice) {
       painter.setPen(QColor::fromRgb(static_cast<QRgb>(req.colour)));
       painter.drawText(QPoint(req.x, req.y + metrics.ascent()), text);
     }
-    // Italic glyphs lean past their advance: widen the changed area a little.
-    int right = req.x + metrics.horizontalAdvance(text) + metrics.height() / 2;
+    const int right = req.x + metrics.horizontalAdvance(text);
     return TextResult{metrics.height(), Rect{req.x, req.y, right, req.y + metrics.height()}};
   };
 }

@@ -163,9 +163,9 @@ SaverScreens::SaverScreens() : screens_(static_cast<FrontEnd&>(*this)) {
     ReportMonitors(screen);
   });
   for (QScreen* screen : QGuiApplication::screens()) Follow(screen);
-  frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&frame_timer_, &QTimer::timeout, this, [this] { screens_.Tick(clock_.Now()); });
+  wake_timer_.setTimerType(Qt::PreciseTimer);
+  wake_timer_.setInterval(1000 / kTicksPerSecond);
+  connect(&wake_timer_, &QTimer::timeout, this, [this] { screens_.Tick(clock_.Now()); });
   input_timer_.setInterval(250);
   connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::CheckInput);
   // Another window took the focus: the input is taken back at once.
@@ -238,7 +238,7 @@ std::unique_ptr<Presenter> SaverScreens::NewPresenter(WindowId window, int width
 TextHook SaverScreens::SaverText() { return MakeTextHook(SaverFont()); }
 
 void SaverScreens::Show() {
-  frame_timer_.start();
+  wake_timer_.start();
   screens_.Show();
   // The window under the pointer takes the keyboard once it is mapped.
   QTimer::singleShot(0, this, [this] {
@@ -298,7 +298,7 @@ void SaverScreens::ShowCursor(bool visible) {
 void SaverScreens::ShowHint(WindowId on, const Rect& at) {
   SaverWindow* owner = Find(on);
   if (!owner) return;
-  frame_timer_.stop();  // every picture stands still under the hint: nothing to wake for
+  wake_timer_.stop();  // every picture stands still under the hint: nothing to wake for
   hint_ = new HintWindow(*owner, screens_, at);
   hint_->setScreen(owner->screen_of());
   hint_->show();
@@ -309,7 +309,7 @@ void SaverScreens::ShowHint(WindowId on, const Rect& at) {
 
 void SaverScreens::CloseHint(WindowId on) {
   if (hint_) hint_->close();
-  if (screens_.shown()) frame_timer_.start();
+  if (screens_.shown()) wake_timer_.start();
   FocusWindow(on);
   HoldInput();
 }
@@ -328,7 +328,7 @@ double SaverScreens::Now() { return clock_.Now(); }
 std::uint64_t SaverScreens::ClockSeed() { return SaverClock::Seed(); }
 
 void SaverScreens::EndProgram() {
-  frame_timer_.stop();
+  wake_timer_.stop();
   input_timer_.stop();
   QCoreApplication::exit(0);
 }

@@ -102,7 +102,7 @@ class SaverScreens : public QObject, private FrontEnd {
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   QPointer<HintWindow> hint_;
-  QTimer frame_timer_;
+  QTimer wake_timer_;
   QTimer input_timer_;
   bool input_held_ = false;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on

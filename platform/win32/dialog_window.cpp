@@ -35,18 +35,17 @@ DialogWindow::DialogWindow(HINSTANCE instance, HWND owner, std::function<void()>
   SetWindowPos(window_, nullptr, work.left + (work.right - work.left - outer_w) / 2,
                work.top + (work.bottom - work.top - outer_h) / 2, outer_w, outer_h, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  auto px = [this](int twips) { return TwipsToPixels(twips, dpi_); };
-  auto font_for = [this](const dialog::Font& f) {
-    const dialog::Font use = f.points > 0 ? f : dialog::kDefaultFont;
+  auto font_for = [this](const dialog::Control& c) {
+    const dialog::Font use = dialog::FontOf(c);
     fonts_.push_back(MakeFont(use.points, use.bold, false, dpi_));
     return fonts_.back();
   };
   auto create = [&](const dialog::Control& c, const wchar_t* cls, DWORD style_bits, int id) {
-    const dialog::Place at = dialog::PlaceOf(c);
-    HWND control = CreateWindowExW(0, cls, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | style_bits, px(at.left),
-                                   px(at.top), px(at.left + at.width) - px(at.left), px(at.top + at.height) - px(at.top),
-                                   window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(c.font)), FALSE);
+    const dialog::PixelRect at = dialog::PixelsOf(c, dpi_);
+    HWND control = CreateWindowExW(0, cls, Wide(c.text).c_str(), WS_CHILD | WS_VISIBLE | style_bits, at.x, at.y,
+                                   at.width, at.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   instance_, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(c)), FALSE);
     return control;
   };
   // Controls outside the focus order first, then the focus order itself:
@@ -68,14 +67,10 @@ DialogWindow::DialogWindow(HINSTANCE instance, HWND owner, std::function<void()>
     if (!first_focus_) first_focus_ = button;
     buttons_.emplace_back(button, c->name);
   }
-  // The corner animation's surface covers the client area at its designed
-  // size; the session draws there whatever size the window takes.
-  surface_ = std::make_unique<Surface>(std::max(1, px(dialog::kClientWidthTwips)),
-                                       std::max(1, px(dialog::kClientHeightTwips)), ScaleUnit::Twips, dpi_);
-  surface_->back_colour = FromColorRef(GetSysColor(COLOR_BTNFACE));
-  surface_->Cls();
-  surface_->TakeChanged();
-  session_ = std::make_unique<dialog::DialogSession>(*surface_, static_cast<dialog::DialogFrontEnd&>(*this));
+  // The corner animation draws on the session's surface whatever size the
+  // window takes.
+  session_ = std::make_unique<dialog::DialogSession>(static_cast<dialog::DialogFrontEnd&>(*this), dpi_, 1.0,
+                                                     FromColorRef(GetSysColor(COLOR_BTNFACE)));
 }
 
 DialogWindow::~DialogWindow() {
@@ -88,20 +83,18 @@ void DialogWindow::Show() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetFocus(first_focus_);
-  LogEvent("dialog shown");
+  session_->Shown();
   // Showing the dialog is its activation. The corner zone follows the outer
-  // size at this moment, in twips.
+  // size at this moment.
   RECT outer;
   GetWindowRect(window_, &outer);
-  session_->Activated(static_cast<float>((outer.right - outer.left) * 1440.0 / dpi_),
-                      static_cast<float>((outer.bottom - outer.top) * 1440.0 / dpi_));
-  LogEvent("corner animation");
+  session_->Activated(outer.right - outer.left, outer.bottom - outer.top, MonotonicSeconds());
 }
 
-void DialogWindow::Frame() {
+void DialogWindow::Wake() {
   if (!session_->animating()) return;
-  session_->Frame();
-  InvalidateChanged(window_, *surface_, true);  // painted in the background erase
+  session_->Tick(MonotonicSeconds());
+  InvalidateChanged(window_, session_->surface(), true);  // painted in the background erase
 }
 
 void DialogWindow::ShowFrameCaption(std::string_view caption) { SetWindowTextW(frame_, Wide(caption).c_str()); }
@@ -139,13 +132,13 @@ LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND: {
       // The corner balls come back with every repaint: a repaint by the
       // system does not wipe them. Past the surface, the button face.
-      if (!surface_) break;
+      if (!session_) break;
       HDC dc = reinterpret_cast<HDC>(w);
       RECT area, client;
       GetClipBox(dc, &area);
       GetClientRect(window_, &client);
       FillRect(dc, &client, face_brush_);
-      PaintSurface(dc, *surface_, area);
+      PaintSurface(dc, session_->surface(), area);
       return 1;
     }
     case WM_CTLCOLORSTATIC:
@@ -165,28 +158,20 @@ LRESULT DialogWindow::On(UINT message, WPARAM w, LPARAM l) {
       if (LOWORD(w) == IDOK) {
         // Enter, with no default button: the session presses the focused one.
         HWND focus = GetFocus();
-        for (const auto& [button, name] : buttons_) {
-          if (button != focus) continue;
-          LogEvent("enter " + std::string(name));
-          session_->KeyOnFocus(name, dialog::DialogSession::Key::Enter);
-        }
+        for (const auto& [button, name] : buttons_)
+          if (button == focus) session_->KeyOnFocus(name, dialog::DialogSession::Key::Enter);
         return 0;
       }
       if (LOWORD(w) == kOkId) {
-        LogEvent("ok");
         session_->Ok();
         return 0;
       }
       if (LOWORD(w) >= kTestBase && LOWORD(w) <= kTestBase + 9) {
-        const int index = LOWORD(w) - kTestBase;
-        LogEvent("test " + std::to_string(index));
-        session_->TestButton(index);
+        session_->TestButton(LOWORD(w) - kTestBase);
         return 0;
       }
       break;
     case WM_CLOSE:
-      // The close is never refused: it ends the program at once.
-      LogEvent("closed");
       session_->Close();
       return 0;
     default:

@@ -29,8 +29,8 @@ class DialogWindow : private dialog::DialogFrontEnd {
   HWND window() const { return window_; }
   void Show();
   std::string TestRequest() const { return session_->test_request(); }
-  // A display tick: the corner animation's next frame, if it runs.
-  void Frame();
+  // A wake: the corner animation's frames due, if it runs.
+  void Wake();
   bool animating() const { return session_->animating() && IsWindowVisible(window_); }
 
  private:
@@ -52,7 +52,6 @@ class DialogWindow : private dialog::DialogFrontEnd {
   int dpi_ = 96;
   std::vector<HFONT> fonts_;
   HBRUSH face_brush_ = nullptr;
-  std::unique_ptr<Surface> surface_;
   std::unique_ptr<dialog::DialogSession> session_;
 };
 

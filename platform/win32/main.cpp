@@ -8,8 +8,9 @@
 
 #include <memory>
 
-#include "engine/pacing.h"
+#include "engine/pacing_clock.h"
 #include "shell/command_line.h"
+#include "shell/saver_log.h"
 
 namespace {
 
@@ -54,13 +55,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return 0;
   }
-  if (!instance_mutex) win32::LogEvent("running without the one-copy check");
+  win32::OpenEventFile();
+  if (!instance_mutex) saver_log::NoOneCopyCheck();
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&controls);
-  win32::LogEvent("start");
+  saver_log::Start();
 
   // A saver window on every monitor, following the monitors as they change.
   win32::SaverScreens saver(instance);
@@ -78,7 +80,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // ShowConfig: the saver window stays loaded and hidden; a test button
     // shows it, and its sequencer reads the request from the dialog's frame.
     dialog = std::make_unique<win32::DialogWindow>(instance, owner, [&saver] { saver.Show(); });
-    saver.test_request = [&dialog] { return dialog->TestRequest(); };
+    saver.screens().test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->Show();
   }
 
@@ -88,14 +90,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // nothing does, it sleeps on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-  if (!timer) win32::LogEvent("no waitable timer: frames on a thread timer");
+  if (!timer) saver_log::NoWaitableTimer();
   LARGE_INTEGER due;
   due.QuadPart = -10'000'000LL / kTicksPerSecond;  // 100 ns units, relative
   UINT_PTR thread_timer = 0;
   bool armed = false;
-  auto frame = [&] {
-    saver.Frame();
-    if (dialog) dialog->Frame();
+  auto wake = [&] {
+    saver.Wake();
+    if (dialog) dialog->Wake();
   };
   for (;;) {
     const bool animating = saver.animating() || (dialog && dialog->animating());
@@ -112,7 +114,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
       if (msg.message == WM_TIMER && msg.hwnd == nullptr && thread_timer && msg.wParam == thread_timer) {
-        frame();
+        wake();
         continue;
       }
       if (dialog && IsWindowVisible(dialog->window()) && IsDialogMessageW(dialog->window(), &msg)) continue;
@@ -121,7 +123,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     if (waiting && woke == WAIT_OBJECT_0) {
       armed = false;
-      frame();
+      wake();
     }
   }
 }

@@ -1,8 +1,9 @@
 #include "platform/win32/saver_window.h"
 
 #include <string>
+#include <vector>
 
-#include "shell/command_line.h"
+#include "shell/exit_hint.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -15,103 +16,104 @@ constexpr UINT_PTR kHintTimer = 1;
 HCURSOR Arrow() { return LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); }  // IDC_ARROW
 
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT area, LPARAM found) {
-  reinterpret_cast<std::map<HMONITOR, RECT>*>(found)->emplace(monitor, *area);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(monitor, &info);
+  const Rect r{area->left, area->top, area->right, area->bottom};
+  reinterpret_cast<std::vector<Monitor>*>(found)->push_back(
+      Monitor{reinterpret_cast<std::uintptr_t>(monitor), r, r.x1 - r.x0, r.y1 - r.y0, double(MonitorDpi(monitor)), 1.0,
+              (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   return TRUE;
 }
 
+// The character a key makes, as far as the hint cares: Escape, Enter, Space
+// and the keys that type something make one, arrows and Shift none.
+char32_t KeyCharacter(WPARAM key) { return char32_t(MapVirtualKeyW(UINT(key), 2 /* MAPVK_VK_TO_CHAR */) & 0x7FFF); }
+
+// GDI's path: the changed pieces are invalidated, and WM_PAINT paints them
+// from the surface.
+class GdiPresenter : public Presenter {
+ public:
+  explicit GdiPresenter(HWND window) : window_(window) {}
+  void Present(const Surface&, const ChangedRegion& changed) override {
+    if (!IsWindowVisible(window_)) return;
+    for (const Rect& r : changed.rects()) Expose(r);
+  }
+  void Expose(const Surface&, const Rect& area) override { Expose(area); }
+
+ private:
+  void Expose(const Rect& r) {
+    const RECT area{r.x0, r.y0, r.x1, r.y1};
+    InvalidateRect(window_, &area, FALSE);
+  }
+  HWND window_;
+};
+
 }  // namespace
 
-SaverWindow::SaverWindow(SaverScreens& screens, HMONITOR, const RECT& area) : screens_(screens), area_(area) {
+SaverWindow::SaverWindow(SaverScreens& screens, WindowId id, const Rect& area) : screens_(screens), id_(id) {
   // A topmost popup over its monitor, in device pixels (the program is
   // aware of each monitor's DPI). It stays off the task bar by having an
   // owner that is never shown, not by being a tool window: a window manager
   // gives no keyboard focus to those under Wine, and keys would then reach
   // no window.
   window_ = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, Wide(form1::kCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN,
-                            area.left, area.top, std::max<LONG>(1, area.right - area.left),
-                            std::max<LONG>(1, area.bottom - area.top), screens.owner(), nullptr, screens.instance(),
-                            this);
-  surface_ = NewSurface();
-  id_ = screens_.session().AddWindow(*surface_);
+                            area.x0, area.y0, std::max(1, area.x1 - area.x0), std::max(1, area.y1 - area.y0),
+                            screens.owner(), nullptr, screens.instance(), this);
 }
 
 SaverWindow::~SaverWindow() {
-  screens_.session().RemoveWindow(id_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
-}
-
-std::unique_ptr<Surface> SaverWindow::NewSurface() {
-  dpi_ = WindowDpi(window_);
-  auto surface = std::make_unique<Surface>(std::max<int>(1, area_.right - area_.left),
-                                           std::max<int>(1, area_.bottom - area_.top), ScaleUnit::Points, dpi_);
-  surface->SetTextHook(MakeGdiTextHook());
-  return surface;
-}
-
-void SaverWindow::Follow(const RECT& area) {
-  area_ = area;
-  SetWindowPos(window_, HWND_TOPMOST, area.left, area.top, area.right - area.left, area.bottom - area.top,
-               SWP_NOACTIVATE);
-  std::unique_ptr<Surface> surface = NewSurface();
-  screens_.session().ReplaceSurface(id_, *surface);
-  surface_ = std::move(surface);
-  LogEvent("screen " + std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top));
-  InvalidateRect(window_, nullptr, FALSE);
-}
-
-void SaverWindow::Show() { ShowWindow(window_, SW_SHOW); }
-
-void SaverWindow::Present() {
-  if (IsWindowVisible(window_)) InvalidateChanged(window_, *surface_, false);
 }
 
 LRESULT CALLBACK SaverWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<SaverWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window_ = window;  // its messages come before CreateWindowExW returns
   }
   auto* self = reinterpret_cast<SaverWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self || !self->surface_) return DefWindowProcW(window, message, w, l);
+  if (!self) return DefWindowProcW(window, message, w, l);
   return self->On(message, w, l);
 }
 
 LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
-  SaverSession& session = screens_.session();
+  Screens& screens = screens_.screens();
   switch (message) {
     case WM_PAINT:
-      PaintUpdate(window_, *surface_);
-      return 0;
+      if (const Surface* surface = screens.surface(id_)) {
+        PaintUpdate(window_, *surface);
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND:
       return 1;  // the surface paints every pixel
     case WM_ACTIVATE:
-      // Showing the saver was its activation; coming back to it from
-      // another application is none, and the runs go on. While the hint is
-      // up the focus belongs to the hint.
+      // While the hint is up the focus belongs to the hint.
       if (LOWORD(w) != WA_INACTIVE && screens_.hint()) SetFocus(screens_.hint());
       return 0;
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
-      // A monitor came, went or changed; every window hears it, the first
-      // one to handle it brings all up to date.
+      // A monitor came, went or changed; every window hears it, the owner
+      // reports the monitors once.
       PostMessageW(screens_.owner(), WM_DISPLAYCHANGE, 0, 0);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      session.KeyDown(screens_.WindowUnderPointer());
+      screens.KeyDown(id_, KeyCharacter(w));
       return 0;
     case WM_MOUSEMOVE:
-      session.MouseMove(id_);
+      screens.PointerMove(id_);
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(l) == HTCLIENT) {
-        ::SetCursor(session.cursor_visible() ? Arrow() : nullptr);
+        ::SetCursor(screens.cursor_visible() ? Arrow() : nullptr);
         return TRUE;
       }
       break;
     case WM_CLOSE:
-      session.Unload();
-      PostQuitMessage(0);
+      screens.Closed();
       return 0;
     default:
       break;
@@ -119,10 +121,7 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
-SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance) {
-  QueryPerformanceFrequency(&frequency_);
-  QueryPerformanceCounter(&start_);
-
+SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance), screens_(static_cast<FrontEnd&>(*this)) {
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof(saver);
   saver.lpfnWndProc = SaverWindow::Proc;
@@ -145,7 +144,7 @@ SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance) {
   owner.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
     auto* self = reinterpret_cast<SaverScreens*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_DISPLAYCHANGE && self) {
-      self->FollowMonitors();
+      self->ReportMonitors();
       return 0;
     }
     return DefWindowProcW(window, message, w, l);
@@ -155,78 +154,56 @@ SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance) {
   RegisterClassExW(&owner);
   owner_ = CreateWindowExW(0, L"TamaroOwner", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
   SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-
-  session_ = std::make_unique<SaverSession>(static_cast<SaverFrontEnd&>(*this));
-  session_->on_block_start = [](WindowId window, int block) {
-    LogEvent(window == 0 ? "block " + std::to_string(block)
-                         : "block " + std::to_string(block) + " on " + std::to_string(window));
-  };
-  FollowMonitors();
+  ReportMonitors();
 }
 
 SaverScreens::~SaverScreens() {
   if (hint_) DestroyWindow(hint_);
-  windows_.clear();
   if (hint_font_) DeleteObject(hint_font_);
   DestroyWindow(owner_);
 }
 
-void SaverScreens::FollowMonitors() {
-  std::map<HMONITOR, RECT> monitors;
+void SaverScreens::ReportMonitors() {
+  std::vector<Monitor> monitors;
   EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) {  // no monitor reported: the primary screen
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    monitors.emplace(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), screen);
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    monitors.push_back(Monitor{reinterpret_cast<std::uintptr_t>(primary), Rect{0, 0, w, h}, w, h,
+                               double(MonitorDpi(primary)), 1.0, true});
   }
-  for (auto it = windows_.begin(); it != windows_.end();) {
-    if (monitors.count(it->first)) {
-      ++it;
-    } else {
-      it = windows_.erase(it);
-    }
-  }
-  for (const auto& [monitor, area] : monitors) {
-    auto it = windows_.find(monitor);
-    if (it == windows_.end()) {
-      auto& window = windows_[monitor] = std::make_unique<SaverWindow>(*this, monitor, area);
-      if (shown_) window->Show();
-    } else if (!EqualRect(&it->second->area(), &area) || it->second->dpi() != WindowDpi(it->second->window())) {
-      it->second->Follow(area);
-    }
-  }
-  LogEvent("monitors " + std::to_string(windows_.size()));
+  screens_.MonitorsChanged(monitors);
 }
 
-void SaverScreens::Show() {
-  shown_ = true;
-  for (auto& [monitor, window] : windows_) window->Show();
-  if (SaverWindow* under = Find(WindowUnderPointer())) {
-    SetForegroundWindow(under->window());
-    SetFocus(under->window());
+void SaverScreens::OpenWindow(WindowId window, const Monitor& monitor) {
+  windows_[window] = std::make_unique<SaverWindow>(*this, window, monitor.area);
+}
+
+void SaverScreens::PlaceWindow(WindowId window, const Monitor& monitor) {
+  const Rect& a = monitor.area;
+  if (HWND w = Find(window)) SetWindowPos(w, HWND_TOPMOST, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, SWP_NOACTIVATE);
+}
+
+void SaverScreens::CloseWindow(WindowId window) { windows_.erase(window); }
+
+void SaverScreens::ShowWindow(WindowId window) {
+  if (HWND w = Find(window)) ::ShowWindow(w, SW_SHOW);
+}
+
+void SaverScreens::FocusWindow(WindowId window) {
+  if (HWND w = Find(window)) {
+    SetForegroundWindow(w);
+    SetFocus(w);
   }
-  // Showing the windows is the saver's activation, also where the system
-  // reports none.
-  session_->Activated();
 }
 
-void SaverScreens::Frame() {
-  if (!shown_) return;
-  session_->Tick();
-  for (auto& [monitor, window] : windows_) window->Present();
+std::unique_ptr<Presenter> SaverScreens::NewPresenter(WindowId window, int, int) {
+  return std::make_unique<GdiPresenter>(Find(window));
 }
 
-WindowId SaverScreens::WindowUnderPointer() const {
-  POINT pointer{};
-  GetCursorPos(&pointer);
-  auto it = windows_.find(MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY));
-  if (it == windows_.end()) it = windows_.begin();
-  return it == windows_.end() ? -1 : it->second->id();
-}
-
-SaverWindow* SaverScreens::Find(WindowId id) const {
-  for (const auto& [monitor, window] : windows_)
-    if (window->id() == id) return window.get();
-  return nullptr;
+HWND SaverScreens::Find(WindowId id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second->window();
 }
 
 LRESULT CALLBACK SaverScreens::HintProc(HWND hint, UINT message, WPARAM w, LPARAM l) {
@@ -249,9 +226,8 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       HBRUSH back = CreateSolidBrush(ToColorRef(hint::kBackColour));
       FillRect(dc, &client, back);
       DeleteObject(back);
-      RECT label{TwipsToPixels(hint::kLabelX, hint_dpi_), TwipsToPixels(hint::kLabelY, hint_dpi_),
-                 TwipsToPixels(hint::kLabelX + hint::kLabelWidth, hint_dpi_),
-                 TwipsToPixels(hint::kLabelY + hint::kLabelHeight, hint_dpi_)};
+      const Rect r = HintLabelRect(hint_dpi_ / 1440.0);
+      RECT label{r.x0, r.y0, r.x1, r.y1};
       HGDIOBJ old = SelectObject(dc, hint_font_);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, ToColorRef(hint::kTextColour));
@@ -262,14 +238,14 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      session_->MouseMove(session_->hint_window());  // shows the cursor; the hint counts no moves
+      screens_.HintPointerMove();
       return 0;
     case WM_CHAR:
       // Only the character counts: keys that make none never get here.
-      session_->HintKeyPress(char32_t(w));
+      screens_.HintKey(char32_t(w));
       return 0;
     case WM_TIMER:
-      if (w == kHintTimer) session_->HintTimer();
+      if (w == kHintTimer) screens_.HintTimer();
       return 0;
     case WM_CLOSE:
       return 0;  // only a key or the timer closes the hint
@@ -281,68 +257,51 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
 
 void SaverScreens::ShowCursor(bool visible) { ::SetCursor(visible ? Arrow() : nullptr); }
 
-void SaverScreens::ShowHint(WindowId on) {
-  SaverWindow* owner = Find(on);
+void SaverScreens::ShowHint(WindowId on, const Rect& at) {
+  HWND owner = Find(on);
   if (!owner) return;
-  LogEvent("hint shown");
-  if (hint_dpi_ != owner->dpi() || !hint_font_) {
+  if (hint_dpi_ != WindowDpi(owner) || !hint_font_) {
     if (hint_font_) DeleteObject(hint_font_);
-    hint_dpi_ = owner->dpi();
+    hint_dpi_ = WindowDpi(owner);
     hint_font_ = MakeFont(hint::kTextPoints, true, false, hint_dpi_);
   }
-  // The hint stands inside the saver window of its monitor, centred: it
-  // shows and leaves at once, with no window manager to wait for.
-  const Rect r = session_->hint_rect();
-  hint_ = CreateWindowExW(0, kHintClass, Wide(hint::kCaption).c_str(), WS_CHILD, r.x0, r.y0, r.x1 - r.x0,
-                          r.y1 - r.y0, owner->window(), nullptr, instance_, this);
+  // Departure: the hint is a child of the saver window of its monitor, at
+  // the designed place and size, not a window of its own: it shows and
+  // leaves at once, with no window manager to hold its removal for seconds.
+  hint_ = CreateWindowExW(0, kHintClass, Wide(hint::kCaption).c_str(), WS_CHILD, at.x0, at.y0, at.x1 - at.x0,
+                          at.y1 - at.y0, owner, nullptr, instance_, this);
   // The timer runs from the moment the window is made.
   SetTimer(hint_, kHintTimer, hint::kTimerMilliseconds, nullptr);
-  // Modal by the session's rules: the saver windows go on forwarding their
+  // Modal by the saver's rules: the saver windows go on forwarding their
   // input, which counts nothing while the hint is up but lets a mouse move
   // show the cursor again, as the system would. Keys go to the hint.
-  ShowWindow(hint_, SW_SHOW);
-  SetForegroundWindow(owner->window());
+  ::ShowWindow(hint_, SW_SHOW);
+  SetForegroundWindow(owner);
   SetFocus(hint_);
 }
 
-void SaverScreens::CloseHint() {
-  LogEvent("hint closed");
-  SaverWindow* owner = Find(session_->hint_window());
+void SaverScreens::CloseHint(WindowId on) {
   if (hint_) {
     KillTimer(hint_, kHintTimer);
     DestroyWindow(hint_);
     hint_ = nullptr;
   }
-  if (owner) {
-    SetForegroundWindow(owner->window());
-    SetFocus(owner->window());
-    InvalidateRect(owner->window(), nullptr, FALSE);
+  if (HWND owner = Find(on)) {
+    SetForegroundWindow(owner);
+    SetFocus(owner);
+    InvalidateRect(owner, nullptr, FALSE);
   }
 }
 
-void SaverScreens::EndProgram() {
-  LogEvent("end");
-  ExitProcess(0);  // End: nothing else runs
+Point SaverScreens::Pointer() {
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  return Point{pointer.x, pointer.y};
 }
 
-std::string SaverScreens::TestRequest() { return test_request ? test_request() : std::string(kNoTestRequest); }
+void SaverScreens::EndProgram() { ExitProcess(0); }  // End: nothing else runs
 
-double SaverScreens::Now() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart - start_.QuadPart) / double(frequency_.QuadPart);
-}
-
-// From the clock, or from TAMARO_SEED (a decimal number), so that tests and
-// benchmarks can run the same pictures again.
-std::uint64_t SaverScreens::RandomSeed() {
-  wchar_t text[32];
-  const DWORD n = GetEnvironmentVariableW(L"TAMARO_SEED", text, 32);
-  if (n > 0 && n < 32) {
-    std::string narrow;  // digits are the same in both; anything else fails anyway
-    for (DWORD i = 0; i < n; ++i) narrow += text[i] < 128 ? char(text[i]) : '?';
-    if (const auto seed = SeedSetting(narrow)) return *seed;
-  }
+std::uint64_t SaverScreens::ClockSeed() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   FILETIME time;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/event_log.h"
+#include "shell/saver_log.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -70,7 +72,7 @@ const UiFont& ChosenFont() {
       font = UiFont{gui.lfFaceName, DEFAULT_CHARSET};
     }
     ReleaseDC(nullptr, dc);
-    LogEvent("font " + Utf8(font.face));
+    saver_log::Font(Utf8(font.face));
     return font;
   }();
   return chosen;
@@ -102,6 +104,34 @@ int WindowDpi(HWND window) {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
+}
+
+int MonitorDpi(HMONITOR monitor) {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto get_dpi = [] {
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore ? reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0, y = 0;
+  if (get_dpi && monitor && get_dpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && y > 0) return int(y);
+  return WindowDpi(nullptr);
+}
+
+double MonotonicSeconds() {
+  static const auto start = [] {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+  }();
+  static const auto frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart - start) / double(frequency);
 }
 
 void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
@@ -151,29 +181,27 @@ void PaintUpdate(HWND window, const Surface& surface) {
   EndPaint(window, &ps);
 }
 
-void LogEvent(std::string_view line) {
-  static HANDLE file = [] {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"TAMARO_EVENT_LOG", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return INVALID_HANDLE_VALUE;
-    // A plain file only: a link or junction planted in its place is opened
-    // as itself and refused, never followed.
-    HANDLE h = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (h != INVALID_HANDLE_VALUE &&
-        (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)) {
-      CloseHandle(h);
-      h = INVALID_HANDLE_VALUE;
-    }
-    return h;
-  }();
+void OpenEventFile() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"TAMARO_EVENT_LOG", path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  // A plain file only: a link or junction planted in its place is opened
+  // as itself and refused, never followed.
+  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  std::string text(line);
-  text += '\n';
-  DWORD written = 0;
-  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    CloseHandle(file);
+    return;
+  }
+  event_log::SetSink([file](std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    DWORD written = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  });
 }
 
 TextHook MakeGdiTextHook() {
@@ -187,9 +215,10 @@ TextHook MakeGdiTextHook() {
     GetTextMetricsW(dc, &metrics);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-    // Italic glyphs lean past their advance.
+    // Italic glyphs lean past their advance: the picture under the text is
+    // taken that much wider.
     const int w = std::max<int>(1, extent.cx + metrics.tmHeight / 2), h = std::max<int>(1, metrics.tmHeight);
-    TextResult result{int(metrics.tmHeight), Rect{req.x, req.y, req.x + w, req.y + h}};
+    TextResult result{int(metrics.tmHeight), Rect{req.x, req.y, req.x + std::max<int>(1, extent.cx), req.y + h}};
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

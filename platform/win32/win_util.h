@@ -40,8 +40,13 @@ int TwipsToPixels(double twips, int dpi);
 // display of dpi; the caller deletes it.
 HFONT MakeFont(double points, bool bold, bool italic, int dpi);
 
-// The DPI of a window's display (per-monitor where the system knows it).
+// The DPI of a window's display, and of a monitor (per monitor where the
+// system knows it).
 int WindowDpi(HWND window);
+int MonitorDpi(HMONITOR monitor);
+
+// Seconds on the performance counter since the program started.
+double MonotonicSeconds();
 
 // Paints a part of a surface onto a device context.
 void PaintSurface(HDC dc, const Surface& surface, const RECT& area);
@@ -53,11 +58,11 @@ void InvalidateChanged(HWND window, Surface& surface, bool erase);
 // the update region.
 void PaintUpdate(HWND window, const Surface& surface);
 
-// Lines for tests and diagnostics, written when TAMARO_EVENT_LOG names a file.
-void LogEvent(std::string_view line);
+// The event lines go to the file TAMARO_EVENT_LOG names, if any.
+void OpenEventFile();
 
 // The surface's Print hook through GDI: the saver window's font drawn into
-// the surface's picture.
+// the surface's picture; it says the box of the text's advance.
 TextHook MakeGdiTextHook();
 
 }  // namespace tamaro::win32

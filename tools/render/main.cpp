@@ -311,13 +311,13 @@ int main(int argc, char** argv) {
     rt.on_block_end = [&](int) {
       if (++blocks_done == blocks) rt.RequestStop();
     };
-    tamaro::Engine engine(rt, ws);
-    engine.Start();
+    tamaro::Run run(rt);
+    run.Start(tamaro::FormActivate(rt, ws));
     std::int64_t frame = 0, frames_written = 0;
     auto last_report = std::chrono::steady_clock::now();
     const auto started = last_report;
     bool reported = false;
-    while (blocks_done < blocks && engine.Resume(tamaro::pacing::kFrameBudget)) {
+    while (blocks_done < blocks && run.Resume(tamaro::pacing::kFrameBudget)) {
       ++frame;
       host.set_now(double(frame) * tamaro::pacing::kFrameSeconds);
       if (!frames_dir.empty() && frame % every == 0) {
