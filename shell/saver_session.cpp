@@ -68,27 +68,27 @@ SaverSession::~SaverSession() = default;
 
 WindowId SaverSession::AddWindow(Surface& surface) {
   const WindowId id = next_id_++;
-  auto& run = runs_[id] = std::make_unique<Window>(*this, id, surface);
-  if (shown_ && !hint_up_) run->Start();
+  auto& added = windows_[id] = std::make_unique<Window>(*this, id, surface);
+  if (shown_ && !hint_up_) added->Start();
   return id;
 }
 
 void SaverSession::RemoveWindow(WindowId window) {
-  if (!runs_.erase(window)) return;
+  if (!windows_.erase(window)) return;
   if (hint_up_ && hint_window_ == window) {
     output_.CloseHint();
-    if (runs_.empty()) {
+    if (windows_.empty()) {
       hint_up_ = false;
       hint_window_ = -1;
     } else {
-      OpenHint(runs_.begin()->first);
+      OpenHint(windows_.begin()->first);
     }
   }
 }
 
 void SaverSession::ReplaceSurface(WindowId window, Surface& surface) {
-  auto it = runs_.find(window);
-  if (it == runs_.end()) return;
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
   it->second->Attach(surface);
   if (shown_ && !hint_up_) it->second->Start();
   if (hint_up_ && hint_window_ == window) {  // the hint stays centred on its monitor
@@ -100,14 +100,14 @@ void SaverSession::ReplaceSurface(WindowId window, Surface& surface) {
 void SaverSession::Activated() {
   if (hint_up_) return;
   shown_ = true;
-  for (auto& [id, run] : runs_)
-    if (!run->running()) run->Start();
+  for (auto& [id, w] : windows_)
+    if (!w->running()) w->Start();
 }
 
 std::int64_t SaverSession::Tick(double now) {
   if (hint_up_) return 0;
   std::int64_t frames = 0;
-  for (auto& [id, run] : runs_) frames += run->Tick(now);
+  for (auto& [id, w] : windows_) frames += w->Tick(now);
   return frames;
 }
 
@@ -119,8 +119,8 @@ CursorHandle SaverSession::SetCursor(CursorHandle cursor) {
 }
 
 void SaverSession::KeyDown(WindowId window) {
-  auto it = runs_.find(window);
-  if (hint_up_ || it == runs_.end()) return;  // the hint is modal
+  auto it = windows_.find(window);
+  if (hint_up_ || it == windows_.end()) return;  // the hint is modal
   SetCursor(it->second->ws.SavedCursor);
   OpenHint(window);
 }
@@ -128,7 +128,7 @@ void SaverSession::KeyDown(WindowId window) {
 void SaverSession::MouseMove(WindowId window) {
   // A mouse move makes the system set its cursor again.
   if (cursor_ == kNoCursor) SetCursor(kArrow);
-  if (hint_up_ || !runs_.count(window)) return;  // the hint is modal: nothing counts
+  if (hint_up_ || !windows_.count(window)) return;  // the hint is modal: nothing counts
   if (CountMouseMove(move_count_, hint::kMoveLimit)) OpenHint(window);
 }
 
@@ -147,20 +147,20 @@ void SaverSession::HintTimer() {
 
 void SaverSession::Unload() {
   // Form_Unload: the cursor the last ring found comes back.
-  for (auto& [id, run] : runs_)
-    if (run->ws.SavedCursor != kNoCursor) SetCursor(run->ws.SavedCursor);
+  for (auto& [id, w] : windows_)
+    if (w->ws.SavedCursor != kNoCursor) SetCursor(w->ws.SavedCursor);
 }
 
 Rect SaverSession::hint_rect() const {
-  auto it = runs_.find(hint_window_);
-  if (it == runs_.end()) return Rect{};
+  auto it = windows_.find(hint_window_);
+  if (it == windows_.end()) return Rect{};
   const Surface& s = it->second->surface();
   return HintRect(s.width(), s.height(), s.width() / static_cast<double>(s.Width()));
 }
 
-WorkState& SaverSession::state(WindowId window) { return runs_.at(window)->ws; }
+WorkState& SaverSession::state(WindowId window) { return windows_.at(window)->ws; }
 
-RunTime& SaverSession::run_time(WindowId window) { return runs_.at(window)->run_time(); }
+RunTime& SaverSession::run_time(WindowId window) { return windows_.at(window)->run_time(); }
 
 void SaverSession::OpenHint(WindowId on) {
   hint_up_ = true;
@@ -172,12 +172,12 @@ void SaverSession::CloseHintAndRestart() {
   output_.CloseHint();
   // The saver window keeps no copy of its picture: where the hint stood it
   // shows its back colour until the next clear.
-  if (auto it = runs_.find(hint_window_); it != runs_.end()) it->second->surface().ClearRect(hint_rect());
+  if (auto it = windows_.find(hint_window_); it != windows_.end()) it->second->surface().ClearRect(hint_rect());
   hint_up_ = false;
   hint_window_ = -1;
   move_count_ = 0;
   // The saver windows are active again: every run starts afresh.
-  for (auto& [id, run] : runs_) run->Start();
+  for (auto& [id, w] : windows_) w->Start();
 }
 
 }  // namespace tamaro

@@ -94,7 +94,7 @@ class SaverSession {
   Rect hint_rect() const;
   bool cursor_visible() const { return cursor_ != kNoCursor; }
   float move_count() const { return move_count_; }
-  std::size_t window_count() const { return runs_.size(); }
+  std::size_t window_count() const { return windows_.size(); }
   WorkState& state(WindowId window);
   RunTime& run_time(WindowId window);
 
@@ -106,7 +106,7 @@ class SaverSession {
   void CloseHintAndRestart();
 
   SessionOutput& output_;
-  std::map<WindowId, std::unique_ptr<Window>> runs_;
+  std::map<WindowId, std::unique_ptr<Window>> windows_;
   WindowId next_id_ = 0;
   CursorHandle cursor_ = kArrow;
   float move_count_ = 0;  // every window's mouse moves since the hint last closed

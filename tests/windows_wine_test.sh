@@ -74,6 +74,8 @@ span=$(awk -v s="$shown_at" -v a="$last_seen" -v b="${gone_by:-0}" 'BEGIN { prin
 awk -v s="$shown_at" -v a="$last_seen" -v b="${gone_by:-0}" 'BEGIN { exit !(a - s <= 5.3 && b - s >= 4.7) }' ||
   fail "the hint left between ${span} s, not at 5"
 wait_line "$log" "hint closed" 5 || fail "the hint did not say it closed"
+# The rings hid the cursor, and the event log says so as on Linux.
+grep -q '^cursor hidden$' "$log" || fail "no cursor hidden line"
 # Escape in the next hint ends the program with status 0.
 sleep 1.5
 xdotool key a

@@ -162,7 +162,8 @@ double DialogWindow::Seconds() const { return static_cast<double>(clock_.nsecsEl
 
 void DialogWindow::Wake() {
   if (!session_->Tick(Seconds())) wake_timer_.stop();
-  for (const Rect& r : session_->surface().TakeChangedRegion().rects()) update(LogicalRect(r, dpr_));
+  const ChangedRegion changed = session_->surface().TakeChangedRegion();
+  for (const Rect& r : changed.rects()) update(LogicalRect(r, dpr_));
 }
 
 // The dialog paints its corner balls back whenever it is repainted: a

@@ -153,7 +153,8 @@ void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
 }
 
 void InvalidateChanged(HWND window, Surface& surface, bool erase) {
-  for (const Rect& r : surface.TakeChangedRegion().rects()) {
+  const ChangedRegion changed = surface.TakeChangedRegion();
+  for (const Rect& r : changed.rects()) {
     const RECT area{r.x0, r.y0, r.x1, r.y1};
     InvalidateRect(window, &area, erase ? TRUE : FALSE);
   }
