@@ -6,6 +6,8 @@ RunTime::RunTime(Surface& surface, Host& host) : surface_(surface), host_(host) 
 
 void RunTime::StartTrace(std::ostream* out) { trace_.Start(out, ScaleWidth(), ScaleHeight(), Width(), Height()); }
 
+void RunTime::Restarted() { trace_.Line("restart"); }
+
 float RunTime::Rnd() {
   float v;
   if (!scripted_.empty()) {

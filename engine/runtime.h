@@ -92,6 +92,10 @@ class RunTime {
   CheckpointAwaiter Checkpoint() { return CheckpointAwaiter{*this}; }
   void RequestStop() { stop_requested_ = true; }
 
+  // The run under way was dropped at its yield point for a new one (the
+  // saver's activation after the hint): the trace says "restart" here.
+  void Restarted();
+
   // Block notices for the front-end (not run-time calls, not traced).
   std::function<void(int block)> on_block_start, on_block_end;
   void BlockStarted(int block);

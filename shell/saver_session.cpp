@@ -28,6 +28,7 @@ class SaverSession::Window : public Host {
     run_ = std::make_unique<Run>(*rt_);
   }
   void Start() {
+    if (run_->running()) rt_->Restarted();
     run_->Start(FormActivate(*rt_, ws));
     clock_.Restart(session_.output_.Now());
   }
@@ -38,6 +39,7 @@ class SaverSession::Window : public Host {
     for (std::int64_t i = 0; i < due; ++i) run_->Resume(pacing::kFrameBudget);
     return due;
   }
+  bool RunFrame() { return run_->Resume(pacing::kFrameBudget); }
   Surface& surface() { return *surface_; }
   RunTime& run_time() { return *rt_; }
 
@@ -48,11 +50,7 @@ class SaverSession::Window : public Host {
   void HideLabels() override { session_.output_.HideLabels(id_); }
   std::string TestRequest() override { return session_.output_.TestRequest(); }
   double Now() override { return session_.output_.Now(); }
-  // Each window's generator is seeded apart from the others', even where
-  // the clock has not moved between two windows' seeds.
-  std::uint64_t RandomSeed() override {
-    return session_.output_.RandomSeed() ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(id_ + 1));
-  }
+  std::uint64_t RandomSeed() override { return WindowSeed(session_.output_.RandomSeed(), id_); }
 
   SaverSession& session_;
   WindowId id_;
@@ -109,6 +107,13 @@ std::int64_t SaverSession::Tick(double now) {
   std::int64_t frames = 0;
   for (auto& [id, w] : windows_) frames += w->Tick(now);
   return frames;
+}
+
+bool SaverSession::RunFrame() {
+  if (hint_up_) return false;
+  bool running = false;
+  for (auto& [id, w] : windows_) running = w->RunFrame() || running;
+  return running;
 }
 
 CursorHandle SaverSession::SetCursor(CursorHandle cursor) {

@@ -39,6 +39,13 @@ class SessionOutput {
   virtual std::uint64_t RandomSeed() = 0;
 };
 
+// Each window's generator is seeded apart from the others', even where the
+// clock has not moved between two windows' seeds: the seed mixed with the
+// window. Mixing twice gives the seed back.
+constexpr std::uint64_t WindowSeed(std::uint64_t seed, WindowId window) {
+  return seed ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(window + 1));
+}
+
 class SaverSession {
  public:
   // The cursor the system shows, and sets again on every mouse move.
@@ -75,6 +82,10 @@ class SaverSession {
   // window the frames due on its pacing clock, unless the hint is up (then
   // every picture stands still). Returns the number of frames run.
   std::int64_t Tick(double now);
+  // One displayed frame of work on every window, unless the hint is up: for
+  // a front-end that counts frames, not time (the renderer). True while a
+  // run goes on.
+  bool RunFrame();
 
   // A saver window's input. Moves on any window add to one count; a key on
   // any window brings the hint there. A mouse move anywhere shows the

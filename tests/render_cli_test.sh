@@ -88,5 +88,69 @@ if [ -n "$full" ]; then
   grep -q "stopped after [0-9]* frame(s) written" "$work/err" || { echo "FAIL frames: no count of what was written"; failed=1; }
 fi
 
+# Restarts, as the hint's closing makes them: at the first frame, in the
+# one-second wait, in a block and in its fade-out (block 1 of seed 3 ends at
+# frame 536 and its fade-out takes its last 2.9 s), all with frames, trace
+# and picture; each says "restart" in the trace where the run was dropped.
+for bad in 0 -3 x 1e3; do check "restart-at $bad" 2 "$render" --size 8x8 --first 1 --restart-at "$bad"; done
+check restarts 0 "$render" --first 1 --seed 3 --size 96x54 --blocks 2 --restart-at 1,30,500 \
+  --frames "$work/rframes" --every 100 --trace "$work/rt" --png "$work/rp.png"
+[ "$(grep -c '^restart$' "$work/rt")" = 3 ] || { echo "FAIL restart lines: $(grep -c '^restart$' "$work/rt")"; failed=1; }
+# The first and last restarts drop a run that is drawing: after the frame
+# in the wait nothing was drawn, after the one in the fade-out rings were.
+awk '/^restart$/ { n++; if (n == 3 && last !~ /^(circle|doevents)/) bad = 1 } { last = $0 } END { exit bad }' "$work/rt" ||
+  { echo "FAIL the third restart did not drop the fade-out"; failed=1; }
+# Runs dropped in their wait never seeded; the two after them did.
+[ "$(grep -c '^randomize$' "$work/rt")" = 2 ] || { echo "FAIL randomize lines: $(grep -c '^randomize$' "$work/rt")"; failed=1; }
+[ "$(grep -c '^print じゅず$' "$work/rt")" -ge 2 ] || { echo "FAIL the test request's pattern did not start again"; failed=1; }
+[ -s "$work/rp.png" ] && [ "$(ls "$work/rframes" | wc -l)" -ge 5 ] || { echo "FAIL restarts: no picture or frames"; failed=1; }
+
+# Video: lossless files hold the frames byte for byte, lossy ones close to
+# them; the frame rate halves on asking; failures leave nothing.
+psnr() {  # video frame-number png [gray] -> PSNR in dB of that frame against the PNG
+  local video=$1 n=$2 png=$3 filter=${4:-}
+  ffmpeg -v error -y -i "$video" -vf "select=eq(n\,$((n - 1)))" -vframes 1 -f rawvideo -pix_fmt rgb24 "$work/v.rgb" &&
+    convert "$png" -depth 8 "rgb:$work/p.rgb" &&
+    ffmpeg -hide_banner -f rawvideo -pix_fmt rgb24 -s 320x180 -i "$work/v.rgb" -f rawvideo -pix_fmt rgb24 -s 320x180 -i "$work/p.rgb" \
+      -lavfi "${filter}psnr" -f null - 2>&1 | grep -o 'average:[0-9.inf]*' | cut -d: -f2
+}
+check video-frames 0 "$render" --first 1 --seed 3 --size 320x180 --blocks 1 --frames "$work/vframes" --restart-at 200
+frames=$(ls "$work/vframes" | wc -l)
+for kind in mkv webm; do
+  check "video-$kind-lossless" 0 "$render" --first 1 --seed 3 --size 320x180 --blocks 1 --restart-at 200 --video "$work/l.$kind" --lossless
+  got=$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$work/l.$kind")
+  [ "$got" = "$frames" ] || { echo "FAIL $kind: $got frames, wanted $frames"; failed=1; }
+  for n in 150 201 400; do
+    ffmpeg -v error -y -i "$work/l.$kind" -vf "select=eq(n\,$((n - 1)))" -vframes 1 -f rawvideo -pix_fmt rgb24 "$work/v.rgb"
+    convert "$work/vframes/$(printf 'frame-%06d.png' "$n")" -depth 8 "rgb:$work/p.rgb"
+    cmp -s "$work/v.rgb" "$work/p.rgb" || { echo "FAIL lossless $kind frame $n differs from its PNG"; failed=1; }
+  done
+done
+check video-webm 0 "$render" --first 1 --seed 3 --size 320x180 --blocks 1 --restart-at 200 --video "$work/v.webm"
+check video-mp4 0 "$render" --first 1 --seed 3 --size 320x180 --blocks 1 --restart-at 200 --video "$work/v.mp4"
+for n in 150 400; do
+  png=$work/vframes/$(printf 'frame-%06d.png' "$n")
+  db=$(psnr "$work/v.webm" "$n" "$png")
+  awk -v d="$db" 'BEGIN { exit !(d == "inf" || d >= 40) }' || { echo "FAIL webm frame $n: $db dB"; failed=1; }
+  # H.264 in MP4 keeps colour at half resolution (4:2:0, for every player):
+  # its brightness is what must stay close.
+  db=$(psnr "$work/v.mp4" "$n" "$png" "[0]format=gray[a];[1]format=gray[b];[a][b]")
+  awk -v d="$db" 'BEGIN { exit !(d == "inf" || d >= 40) }' || { echo "FAIL mp4 frame $n: $db dB in brightness"; failed=1; }
+done
+check video-30 0 "$render" --first 1 --seed 3 --size 320x180 --blocks 1 --restart-at 200 --video "$work/h.mkv" --fps 30
+got=$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames,r_frame_rate -of csv=p=0 "$work/h.mkv")
+[ "$got" = "30/1,$((frames / 2))" ] || { echo "FAIL 30 a second: $got, wanted 30/1,$((frames / 2))"; failed=1; }
+check video-extension 2 "$render" --size 8x8 --first 1 --video "$work/v.avi"
+check video-lossless-mp4 2 "$render" --size 8x8 --first 1 --video "$work/v.mp4" --lossless
+check video-odd-mp4 2 "$render" --size 9x8 --first 1 --video "$work/v.mp4"
+check fps-alone 2 "$render" --size 8x8 --first 1 --fps 30
+ln -s /dev/full "$work/full.webm"
+bad_output video-full "$work/full.webm" --size 64x36 --first 1 --video "$work/full.webm"
+bad_output video-missing-directory "$work/none/v.webm" --size 64x36 --first 1 --video "$work/none/v.webm"
+if [ -n "$full" ]; then
+  bad_output video-no-space "$full/v.mkv" --size 320x180 --first 1 --seed 3 --video "$full/v.mkv"
+  [ -z "$(ls -A "$full" | grep -v -x -e t.ico -e frames)" ] || { echo "FAIL a failed video left files: $(ls -A "$full")"; failed=1; }
+fi
+
 if [ $failed = 0 ]; then echo "render command line: all checks passed"; fi
 exit $failed

@@ -17,13 +17,15 @@
 #include <string>
 
 #include "engine/pacing.h"
-#include "engine/runtime.h"
+#include "engine/test_request.h"
 #include "shell/saver_window_design.h"
-#include "shell/sequencer.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "surface/surface.h"
 #include "tools/render/output_file.h"
+#include "tools/render/progress.h"
+#include "tools/render/render_run.h"
+#include "tools/render/video.h"
 
 namespace {
 
@@ -142,25 +144,6 @@ void DrawTestCard(Surface& s) {
   s.FilledBox(0, h * 0.98f, w * 20.0f, h * 0.98f, RGB(255, 128, 0));
 }
 
-// The renderer's side of the engine: a virtual clock advanced one frame at a
-// time, a fixed or clock-taken seed, a cursor that nobody sees.
-class RenderHost : public tamaro::Host {
- public:
-  RenderHost(std::uint64_t seed, std::string request) : seed_(seed), request_(std::move(request)) {}
-  tamaro::CursorHandle SetCursor(tamaro::CursorHandle cursor) override { return std::exchange(cursor_, cursor); }
-  std::string TestRequest() override { return request_; }
-  double Now() override { return now_; }
-  std::uint64_t RandomSeed() override { return seed_; }
-  void set_now(double now) { now_ = now; }
-
- private:
-  static constexpr tamaro::CursorHandle kArrow = 1;
-  std::uint64_t seed_;
-  std::string request_;
-  tamaro::CursorHandle cursor_ = kArrow;
-  double now_ = 0;
-};
-
 // Pictures are encoded in memory first: the file then sees one plain write,
 // whose error tells its cause. Empty when the image cannot be encoded.
 QByteArray EncodePng(const QImage& image) {
@@ -236,6 +219,17 @@ int main(int argc, char** argv) {
   app.add_option("--every", every, "with --frames, keep every Nth frame")->check(CLI::Range(1, 1000000));
   app.add_option("--trace", trace_path, "write every run-time call to FILE (trace format 1)");
   app.add_flag("--card", card, "draw the test card of every drawing primitive instead");
+  std::vector<std::int64_t> restart_at;
+  app.add_option("--restart-at", restart_at,
+                 "after displayed frame F (F,F,... for more), restart the run as the hint's closing does")
+      ->delimiter(',')
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+  std::string video_path;
+  int fps = 60;
+  bool lossless = false;
+  app.add_option("--video", video_path, "write the displayed frames as a video: .webm (VP9), .mp4 (H.264), .mkv (FFV1)");
+  app.add_option("--fps", fps, "with --video, 60 or 30 frames a second")->check(CLI::IsMember({30, 60}))->needs("--video");
+  app.add_flag("--lossless", lossless, "with --video, bit-exact: VP9's lossless mode in .webm, or .mkv")->needs("--video");
   std::string icon_path;
   int icon_size = 0;
   app.add_option("--icon", icon_path,
@@ -262,11 +256,22 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro-render: " << error << "\n";
     return 2;
   }
-  for (const char* name : {"--png", "--frames", "--trace", "--icon"}) {
+  for (const char* name : {"--png", "--frames", "--trace", "--icon", "--video"}) {
     if (app.count(name) && app.get_option(name)->as<std::string>().empty()) {
       std::cerr << "tamaro-render: " << name << " wants a file name, not an empty one\n";
       return 2;
     }
+  }
+
+  std::optional<tamaro::render::VideoKind> video_kind;
+  if (!video_path.empty() && !(video_kind = tamaro::render::VideoKindFor(video_path, lossless, size->width,
+                                                                           size->height, error))) {
+    std::cerr << "tamaro-render: " << error << "\n";
+    return 2;
+  }
+  if (card && (!restart_at.empty() || video_kind)) {
+    std::cerr << "tamaro-render: --card draws one picture: no --restart-at or --video with it\n";
+    return 2;
   }
 
   // Text needs a GUI application; the offscreen platform needs no display.
@@ -302,47 +307,58 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t used_seed = seed ? *seed : ClockSeed();
     if (!seed) std::cerr << "tamaro-render: seed " << used_seed << "\n";
-    RenderHost host(used_seed, first ? tamaro::TestRequestFor(*first) : std::string(tamaro::kNoTestRequest));
-    tamaro::RunTime rt(surface, host);
-    tamaro::WorkState ws;
-    if (trace) rt.StartTrace(trace.get());
-    int blocks_done = 0, current = -1;
-    rt.on_block_start = [&](int block) { current = block; };
-    rt.on_block_end = [&](int) {
-      if (++blocks_done == blocks) rt.RequestStop();
-    };
-    tamaro::Run run(rt);
-    run.Start(tamaro::FormActivate(rt, ws));
-    std::int64_t frame = 0, frames_written = 0;
-    auto last_report = std::chrono::steady_clock::now();
-    const auto started = last_report;
-    bool reported = false;
-    while (blocks_done < blocks && run.Resume(tamaro::pacing::kFrameBudget)) {
-      ++frame;
-      host.set_now(double(frame) * tamaro::pacing::kFrameSeconds);
+    std::unique_ptr<tamaro::render::VideoWriter> video;
+    if (video_kind) {
+      video = tamaro::render::VideoWriter::Open(video_path, *video_kind, size->width, size->height, fps, error);
+      if (!video) {
+        std::cerr << "tamaro-render: " << error << "\n";
+        return 1;
+      }
+    }
+    tamaro::render::RenderRun run(surface,
+                                  used_seed, first ? tamaro::TestRequestFor(*first) : std::string(tamaro::kNoTestRequest));
+    run.StopAfterBlocks(blocks);
+    if (trace) run.StartTrace(trace.get());
+    std::sort(restart_at.begin(), restart_at.end());
+    auto next_restart = restart_at.begin();
+    std::int64_t frames_written = 0;
+    const int video_step = tamaro::pacing::kFramesPerSecond / fps;
+    const auto started = std::chrono::steady_clock::now();
+    tamaro::render::Progress progress(blocks);
+    while (run.blocks_done() < blocks && run.Frame()) {
+      const std::int64_t frame = run.frames();
       if (!frames_dir.empty() && frame % every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
         if (!SavePng(surface, frames_dir + "/" + name)) {
+          progress.Clear();
           std::cerr << "tamaro-render: stopped after " << frames_written << " frame(s) written to " << frames_dir
                     << "\n";
           return 1;
         }
         ++frames_written;
       }
-      auto now = std::chrono::steady_clock::now();
-      if (now - last_report > std::chrono::seconds(2)) {
-        last_report = now;
-        reported = true;
-        std::cerr << "\rtamaro-render: block " << (blocks_done + 1) << "/" << blocks << " (pattern " << current
-                  << "), " << (100 * blocks_done / blocks) << "%, " << frame << " frames" << std::flush;
+      if (video && frame % video_step == 0 && !video->Add(surface)) {
+        progress.Clear();
+        std::cerr << "tamaro-render: " << video->error() << "\n";
+        return 1;
       }
+      // Restarts after this frame, as the hint closing after it would.
+      while (next_restart != restart_at.end() && *next_restart <= frame) {
+        if (*next_restart == frame) run.Restart();
+        ++next_restart;
+      }
+      progress.Update(run.blocks_done(), run.current_block(), frame);
     }
-    if (reported) std::cerr << "\n";
-    std::cerr << "tamaro-render: " << blocks_done << " block(s), " << frame << " frames ("
-              << double(frame) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
+    progress.Clear();
+    if (video && !video->Finish()) {
+      std::cerr << "tamaro-render: " << video->error() << "\n";
+      return 1;
+    }
+    std::cerr << "tamaro-render: " << run.blocks_done() << " block(s), " << run.frames() << " frames ("
+              << double(run.frames()) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s; "
-              << rt.doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
+              << run.run_time().doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
     if (trace) {
       trace->flush();
       if (!*trace || !trace_file->Commit()) {

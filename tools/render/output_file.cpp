@@ -65,6 +65,11 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return ok();
 }
 
+std::int64_t OutputFile::Seek(std::int64_t offset, int whence) {
+  if (!ok()) return -1;
+  return lseek(fd_, static_cast<off_t>(offset), whence);
+}
+
 bool OutputFile::Commit() {
   if (!ok()) return false;
   if (!temporary_.empty() && fsync(fd_) != 0) Fail(std::strerror(errno));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <streambuf>
 #include <string>
 
@@ -19,6 +20,10 @@ class OutputFile {
 
   bool ok() const { return fd_ >= 0 && error_.empty(); }
   bool Write(const char* data, std::size_t size);
+  // Moves the write position (lseek's `whence`); -1 where the target cannot
+  // seek (a pipe), without counting as an error. A muxer goes back to fill
+  // in sizes this way.
+  std::int64_t Seek(std::int64_t offset, int whence);
   // Finishes the file. False on any error; then nothing is left under the
   // final name (a device or pipe keeps what reached it).
   bool Commit();

@@ -1,0 +1,66 @@
+// A front-end for tests: it records what the screens core asks of it, and
+// its presenters record the pieces they were given.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/front_end.h"
+
+namespace tamaro {
+
+struct FakePresenter : Presenter {
+  explicit FakePresenter(std::vector<Rect>* into) : sent(into) {}
+  bool Busy() override { return busy; }
+  void Present(const Surface&, const ChangedRegion& changed) override {
+    for (const Rect& r : changed.rects()) sent->push_back(r);
+  }
+  void Expose(const Surface&, const Rect& area) override { sent->push_back(area); }
+  std::vector<Rect>* sent;
+  bool busy = false;
+};
+
+// Records what the core asks of it.
+struct FakeFrontEnd : FrontEnd {
+  void OpenWindow(WindowId w, const Monitor& m) override { Call("open " + std::to_string(w) + " " + Size(m)); }
+  void PlaceWindow(WindowId w, const Monitor& m) override { Call("place " + std::to_string(w) + " " + Size(m)); }
+  void CloseWindow(WindowId w) override { Call("close " + std::to_string(w)); }
+  void ShowWindow(WindowId w) override { Call("show " + std::to_string(w)); }
+  void FocusWindow(WindowId w) override { Call("focus " + std::to_string(w)); }
+  std::unique_ptr<Presenter> NewPresenter(WindowId w, int width, int height) override {
+    Call("presenter " + std::to_string(w) + " " + std::to_string(width) + "x" + std::to_string(height));
+    auto p = std::make_unique<FakePresenter>(&sent[w]);
+    presenters[w] = p.get();
+    return p;
+  }
+  TextHook SaverText() override {
+    return [](const TextRequest& r) { return TextResult{16, Rect{r.x, r.y, r.x + 40, r.y + 16}}; };
+  }
+  void ShowCursor(bool visible) override { Call(visible ? "cursor on" : "cursor off"); }
+  void ShowHint(WindowId on, const Rect&) override { Call("hint on " + std::to_string(on)); }
+  void CloseHint(WindowId on) override { Call("hint off " + std::to_string(on)); }
+  Point Pointer() override { return pointer; }
+  double Now() override { return now; }
+  std::uint64_t ClockSeed() override {
+    const std::size_t taken = std::size_t(clock_seeds++);
+    return taken < seeds.size() ? seeds[taken] : 12345 + taken;
+  }
+  void EndProgram() override { Call("end"); }
+
+  static std::string Size(const Monitor& m) { return std::to_string(m.width) + "x" + std::to_string(m.height); }
+  void Call(const std::string& c) { calls.push_back(c); }
+  bool Called(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
+
+  std::vector<std::string> calls;
+  std::map<WindowId, std::vector<Rect>> sent;
+  std::map<WindowId, FakePresenter*> presenters;
+  Point pointer{-1000, -1000};
+  double now = 0;
+  int clock_seeds = 0;
+  std::vector<std::uint64_t> seeds;  // the clock's seeds, in turn; then 12345, 12346, ...
+};
+
+}  // namespace tamaro
