@@ -105,6 +105,19 @@ awk '/^restart$/ { n++; if (n == 3 && last !~ /^(circle|doevents)/) bad = 1 } { 
 [ "$(grep -c '^print じゅず$' "$work/rt")" -ge 2 ] || { echo "FAIL the test request's pattern did not start again"; failed=1; }
 [ -s "$work/rp.png" ] && [ "$(ls "$work/rframes" | wc -l)" -ge 5 ] || { echo "FAIL restarts: no picture or frames"; failed=1; }
 
+# Progress: on a terminal one line, rewritten and cleared at the end;
+# elsewhere nothing.
+check no-progress 0 "$render" --first 1 --seed 3 --size 640x360 --frames "$work/pframes" --every 3
+grep -q "taken, about" "$work/err" && { echo "FAIL progress shown where standard error is no terminal"; failed=1; }
+if command -v script >/dev/null; then
+  rm -rf "$work/pframes"
+  script -qec "\"$render\" --first 1 --seed 3 --size 640x360 --frames \"$work/pframes\" --every 3" /dev/null >"$work/tty" 2>&1
+  grep -q "block 1 of 1 (pattern 1), frame [0-9]*, 0:0[0-9] taken, about 0:[0-9]* left" "$work/tty" ||
+    { echo "FAIL no progress on a terminal"; cat "$work/tty"; failed=1; }
+  tr '\r' '\n' <"$work/tty" | grep -q "^.\[Ktamaro-render: 1 block(s)" ||
+    { echo "FAIL the progress line was not cleared before the summary"; failed=1; }
+fi
+
 # Video: lossless files hold the frames byte for byte, lossy ones close to
 # them; the frame rate halves on asking; failures leave nothing.
 psnr() {  # video frame-number png [gray] -> PSNR in dB of that frame against the PNG

@@ -109,6 +109,7 @@ VideoWriter::~VideoWriter() = default;
 
 std::unique_ptr<VideoWriter> VideoWriter::Open(const std::string& path, VideoKind kind, int width, int height, int fps,
                                                std::string& error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter stays off the terminal
   std::unique_ptr<VideoWriter> w(new VideoWriter);
   w->impl_ = std::make_unique<Impl>(path);
   Impl& m = *w->impl_;
