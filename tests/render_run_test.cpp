@@ -82,11 +82,12 @@ TEST(RenderRun, RestartsDrawWhatTheLiveSaverDraws) {
     for (std::int64_t frame = 1; frame <= restarts.back() + 700; ++frame) {
       ASSERT_TRUE(run.Frame());
       live.Frame();
-      if (frame % 50 == 0 || frame == restarts[next]) {
+      const bool restart_now = next < restarts.size() && frame == restarts[next];
+      if (frame % 50 == 0 || restart_now) {
         ASSERT_EQ(Pixels(s), Pixels(live.surface())) << "frame " << frame << ", restarts from " << restarts.front();
         ++compared;
       }
-      if (next < restarts.size() && frame == restarts[next]) {
+      if (restart_now) {
         run.Restart();
         live.Restart();
         ++next;
