@@ -5,7 +5,7 @@
 // the run once its work budget is spent.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <atomic>
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstddef>
 #include <exception>
 #include <utility>
