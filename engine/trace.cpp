@@ -2,16 +2,31 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 
 namespace tamaro {
 namespace {
 
-// Shortest text that reads back to the same value.
+// Shortest text that reads back to the same value. A standard library
+// without std::to_chars for reals (the web build's) takes the fewest %g
+// digits that read back.
 template <typename T>
 void AppendNumber(std::string& out, T value) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, ec == std::errc() ? end : buf);
+#if !defined(__cpp_lib_to_chars)
+  if constexpr (std::is_floating_point_v<T>) {
+    for (int digits = 1; digits <= 9; ++digits) {
+      std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+      if (static_cast<T>(std::strtod(buf, nullptr)) == value || digits == 9) break;
+    }
+    out += buf;
+  } else
+#endif
+  {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, ec == std::errc() ? end : buf);
+  }
 }
 
 template <typename T>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tamaro and runs every test: once in a release build (warnings as
-# errors under CI), then tamaro.scr under Wine, then once more with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors under CI), then tamaro.scr under Wine, the web page in headless
+# Chromium, then once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,6 +24,11 @@ bash tests/package_test.sh "build/$preset" build/package/tamaro_*.deb
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 bash tests/windows_wine_test.sh build/windows/tamaro.scr
+
+# The web page, built with emscripten, and its tests in headless Chromium.
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+python3 tests/web_test.py chromium build/web "build/$preset/tamaro-render"
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

@@ -36,9 +36,11 @@ void Screens::MonitorsChanged(std::span<const Monitor> monitors) {
   if (monitors.empty()) return;  // a moment with no monitor: the windows wait for the next report
   const std::size_t before = windows_.size();
   std::vector<WindowId> gone;
-  for (const auto& [id, window] : windows_)
-    if (std::none_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return m.key == window.monitor.key; }))
-      gone.push_back(id);
+  for (const auto& entry : windows_) {
+    const std::uintptr_t key = entry.second.monitor.key;
+    if (std::none_of(monitors.begin(), monitors.end(), [key](const Monitor& m) { return m.key == key; }))
+      gone.push_back(entry.first);
+  }
   for (WindowId id : gone) Close(id);
   bool added = false;
   for (const Monitor& monitor : monitors) {

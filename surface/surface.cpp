@@ -264,12 +264,12 @@ inline void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64
 }
 
 inline void Surface::Written::Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_,
-                           std::uint64_t pixels_) {
+                           std::uint64_t count) {
   x0 = std::min(x0, x0_);
   x1 = std::max(x1, x1_);
   y0 = std::min(y0, y0_);
   y1 = std::max(y1, y1_);
-  pixels += pixels_;
+  pixels += count;
 }
 
 void Surface::Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen,

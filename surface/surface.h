@@ -131,7 +131,7 @@ class Surface {
     // Rows y0..y1, pixels x0..x1 of each, were written.
     void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_);
     // Pixels within rows y0..y1 and pixels x0..x1, the bounds of what was written.
-    void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_, std::uint64_t pixels_);
+    void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_, std::uint64_t count);
   };
   // Writes pixels x0..x1 of row y, already clipped to the picture.
   void Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);

@@ -1,0 +1,236 @@
+#include "platform/web/web_saver.h"
+
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/test_request.h"
+#include "platform/web/titles.h"
+#include "shell/exit_hint.h"
+
+namespace tamaro::web {
+namespace {
+
+// The canvas's size in pixels, and its size on the page in CSS pixels.
+EM_JS(void, js_size_canvas, (int width, int height, double css_width, double css_height), {
+  const canvas = document.getElementById('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  canvas.style.width = css_width + 'px';
+  canvas.style.height = css_height + 'px';
+});
+
+// A rectangle of the picture, 8-bit red, green, blue, alpha, onto the canvas.
+EM_JS(void, js_put, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  const canvas = document.getElementById('canvas');
+  if (!canvas.tamaroContext) canvas.tamaroContext = canvas.getContext('2d', {alpha: false});
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.tamaroContext.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), x, y);
+});
+
+EM_JS(void, js_cursor, (int visible), {
+  document.getElementById('canvas').style.cursor = visible ? 'default' : 'none';
+});
+
+EM_JS(void, js_show_hint, (double x, double y, double width, double height, double label_top, double label_height,
+                           double font_pixels),
+      {
+        const hint = document.getElementById('hint');
+        Object.assign(hint.style, {left: x + 'px', top: y + 'px', width: width + 'px', height: height + 'px',
+                                   display: 'block'});
+        const label = document.getElementById('hint-label');
+        Object.assign(label.style, {top: label_top + 'px', height: label_height + 'px', fontSize: font_pixels + 'px'});
+      });
+
+EM_JS(void, js_hide_hint, (), { document.getElementById('hint').style.display = 'none'; });
+
+EM_JS(void, js_go, (const char* query), { window.location.search = UTF8ToString(query); });
+
+EM_JS(double, js_random_seed, (), {
+  const words = new Uint32Array(2);
+  crypto.getRandomValues(words);
+  return words[0] * 4294967296 + words[1];
+});
+
+EM_JS(double, js_window_width, (), { return window.innerWidth; });
+EM_JS(double, js_window_height, (), { return window.innerHeight; });
+EM_JS(void, js_stopped, (double frames), { document.title = 'stopped ' + frames; });
+// How many displayed frames have passed, for tests and the curious.
+EM_JS(void, js_frames, (double frames), { window.tamaroFrames = frames; });
+
+// The character a key makes, as the hint looks at it: Escape, Enter, Tab
+// and Backspace by name, a key that types one character that one, any
+// other key none.
+char32_t Character(const EmscriptenKeyboardEvent& event) {
+  const std::string_view key(event.key);
+  if (key == "Escape") return 27;
+  if (key == "Enter") return 13;
+  if (key == "Tab") return 9;
+  if (key == "Backspace") return 8;
+  // One UTF-8 character.
+  const auto lead = static_cast<unsigned char>(key.empty() ? 0 : key[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (key.empty() || key.size() != length) return 0;
+  char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(key[i]) & 0x3F);
+  return c;
+}
+
+// The canvas takes the picture's changed pieces, each a rectangle of
+// ImageData (red first) copied from the surface's pixels.
+class CanvasPresenter : public Presenter {
+ public:
+  void Present(const Surface& surface, const ChangedRegion& changed) override {
+    for (const Rect& r : changed.rects()) Put(surface, r);
+  }
+  void Expose(const Surface& surface, const Rect& area) override { Put(surface, area); }
+
+ private:
+  void Put(const Surface& surface, const Rect& r) {
+    const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+    const int x1 = std::min(r.x1, surface.width()), y1 = std::min(r.y1, surface.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    rgba_.resize(std::size_t(x1 - x0) * std::size_t(y1 - y0) * 4);
+    std::uint8_t* out = rgba_.data();
+    for (int y = y0; y < y1; ++y) {
+      const std::uint32_t* row = surface.pixels() + std::size_t(y) * std::size_t(surface.width());
+      for (int x = x0; x < x1; ++x, out += 4) {
+        const std::uint32_t p = row[x];
+        out[0] = static_cast<std::uint8_t>(p >> 16), out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p), out[3] = 255;
+      }
+    }
+    js_put(rgba_.data(), x0, y0, x1 - x0, y1 - y0);
+  }
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace
+
+WebSaver::WebSaver(const PageRequest& request) : request_(request), screens_(static_cast<FrontEnd&>(*this)) {
+  if (request_.first) {
+    const std::string asked = TestRequestFor(*request_.first);
+    screens_.test_request = [asked] { return asked; };
+  }
+}
+
+void WebSaver::ReportMonitor() {
+  // A size asked for is that many pixels at 96 DPI, as tamaro-render draws;
+  // otherwise the window's size in device pixels.
+  const double dpr = request_.width ? 1.0 : emscripten_get_device_pixel_ratio();
+  const int width = request_.width ? request_.width : std::max(1, int(std::lround(js_window_width() * dpr)));
+  const int height = request_.height ? request_.height : std::max(1, int(std::lround(js_window_height() * dpr)));
+  const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, dpr, true};
+  screens_.MonitorsChanged({&monitor, 1});
+}
+
+void WebSaver::SizeCanvas(const Monitor& monitor) {
+  js_size_canvas(monitor.width, monitor.height, monitor.width / monitor.dpr, monitor.height / monitor.dpr);
+}
+
+void WebSaver::Start() {
+  ReportMonitor();
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnKey);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnMouseMove);
+  emscripten_set_click_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnClick);
+  if (!request_.width) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebSaver::OnResize);
+  screens_.Show();
+  emscripten_request_animation_frame_loop(&WebSaver::OnFrame, this);
+}
+
+// The frames due at the pace of 60 a second of work whatever the display's
+// rate, each run on its own clock tick; nothing while the page is hidden
+// (the browser sends no animation frames then).
+bool WebSaver::Wake(double milliseconds) {
+  const std::int64_t due = pace_.FramesDue(milliseconds / 1000.0);
+  for (std::int64_t i = 0; i < due && !stopped_; ++i) {
+    screens_.Tick((static_cast<double>(frames_) + 0.5) / pacing::kFramesPerSecond);
+    ++frames_;
+    if (request_.stop && frames_ >= request_.stop) {
+      stopped_ = true;
+      js_stopped(static_cast<double>(frames_));
+    }
+  }
+  js_frames(static_cast<double>(frames_));
+  return !stopped_;
+}
+
+EM_BOOL WebSaver::OnFrame(double milliseconds, void* self) { return static_cast<WebSaver*>(self)->Wake(milliseconds); }
+
+EM_BOOL WebSaver::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+  auto& saver = *static_cast<WebSaver*>(self);
+  if (saver.stopped_) return 0;
+  const char32_t character = Character(*event);
+  saver.screens_.KeyDown(0, character);
+  // Escape would stop the page loading (and the change to the dialog page
+  // with it); the keys that type are the saver's. Shortcuts stay the
+  // browser's.
+  return character != 0 && !event->ctrlKey && !event->metaKey;
+}
+
+EM_BOOL WebSaver::OnMouseMove(int, const EmscriptenMouseEvent*, void* self) {
+  auto& saver = *static_cast<WebSaver*>(self);
+  if (!saver.stopped_) saver.screens_.PointerMove(0);
+  return 0;
+}
+
+// Full screen needs a user's gesture: the first click asks for it.
+EM_BOOL WebSaver::OnClick(int, const EmscriptenMouseEvent*, void*) {
+  EmscriptenFullscreenChangeEvent state{};
+  if (emscripten_get_fullscreen_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && !state.isFullscreen)
+    emscripten_request_fullscreen("#canvas", true);
+  return 0;
+}
+
+EM_BOOL WebSaver::OnResize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<WebSaver*>(self)->ReportMonitor();
+  return 0;
+}
+
+void WebSaver::OnHintTimer(void* self) {
+  auto& saver = *static_cast<WebSaver*>(self);
+  saver.hint_timer_ = 0;
+  saver.screens_.HintTimer();
+}
+
+std::unique_ptr<Presenter> WebSaver::NewPresenter(WindowId, int, int) { return std::make_unique<CanvasPresenter>(); }
+
+TextHook WebSaver::SaverText() { return BakedTextHook(); }
+
+void WebSaver::ShowCursor(bool visible) { js_cursor(visible); }
+
+void WebSaver::ShowHint(WindowId, const Rect& at) {
+  const double dpr = request_.width ? 1.0 : emscripten_get_device_pixel_ratio();
+  // The hint's design in CSS pixels: 96 to the inch, whatever the display.
+  constexpr double kCssPerTwip = 96.0 / 1440;
+  const Rect label = HintLabelRect(kCssPerTwip);
+  js_show_hint(at.x0 / dpr, at.y0 / dpr, (at.x1 - at.x0) / dpr, (at.y1 - at.y0) / dpr, label.y0, label.y1 - label.y0,
+               hint::kTextPoints * 96.0 / 72.0);
+  hint_timer_ = emscripten_set_timeout(&WebSaver::OnHintTimer, hint::kTimerMilliseconds, this);
+}
+
+void WebSaver::CloseHint(WindowId) {
+  if (hint_timer_) emscripten_clear_timeout(hint_timer_);
+  hint_timer_ = 0;
+  js_hide_hint();
+}
+
+// The seed the address gives (each run after it one more, as the renderer
+// counts them), or one from the browser's generator.
+std::uint64_t WebSaver::ClockSeed() {
+  if (request_.seed) return WindowSeed(*request_.seed + seeds_taken_++, 0);
+  return static_cast<std::uint64_t>(js_random_seed());
+}
+
+// The program ends: the page shows the settings dialog.
+void WebSaver::EndProgram() {
+  stopped_ = true;
+  js_hide_hint();
+  js_go("?dialog");
+}
+
+}  // namespace tamaro::web
