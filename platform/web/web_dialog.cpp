@@ -8,6 +8,7 @@
 
 #include "dialog/controls.h"
 #include "engine/test_request.h"
+#include "platform/web/rgba.h"
 
 namespace tamaro::web {
 namespace {
@@ -118,17 +119,9 @@ bool WebDialog::Wake(double milliseconds) {
   Surface& surface = session_->surface();
   const ChangedRegion changed = surface.TakeChangedRegion();
   std::vector<std::uint8_t> rgba;
-  for (const Rect& r : changed.rects()) {
-    const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
-    const int x1 = std::min(r.x1, surface.width()), y1 = std::min(r.y1, surface.height());
-    if (x0 >= x1 || y0 >= y1) continue;
-    rgba.clear();
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t p = surface.PixelAt(x, y);
-        rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
-      }
-    js_corner_put(rgba.data(), x0, y0, x1 - x0, y1 - y0);
+  for (const Rect& area : changed.rects()) {
+    const Rect r = ToRgba(surface, area, rgba);
+    if (!r.empty()) js_corner_put(rgba.data(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
   return drawing;
 }

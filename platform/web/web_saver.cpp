@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/test_request.h"
+#include "platform/web/rgba.h"
 #include "platform/web/titles.h"
 #include "shell/exit_hint.h"
 
@@ -90,21 +91,9 @@ class CanvasPresenter : public Presenter {
   void Expose(const Surface& surface, const Rect& area) override { Put(surface, area); }
 
  private:
-  void Put(const Surface& surface, const Rect& r) {
-    const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
-    const int x1 = std::min(r.x1, surface.width()), y1 = std::min(r.y1, surface.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    rgba_.resize(std::size_t(x1 - x0) * std::size_t(y1 - y0) * 4);
-    std::uint8_t* out = rgba_.data();
-    for (int y = y0; y < y1; ++y) {
-      const std::uint32_t* row = surface.pixels() + std::size_t(y) * std::size_t(surface.width());
-      for (int x = x0; x < x1; ++x, out += 4) {
-        const std::uint32_t p = row[x];
-        out[0] = static_cast<std::uint8_t>(p >> 16), out[1] = static_cast<std::uint8_t>(p >> 8);
-        out[2] = static_cast<std::uint8_t>(p), out[3] = 255;
-      }
-    }
-    js_put(rgba_.data(), x0, y0, x1 - x0, y1 - y0);
+  void Put(const Surface& surface, const Rect& area) {
+    const Rect r = ToRgba(surface, area, rgba_);
+    if (!r.empty()) js_put(rgba_.data(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
   std::vector<std::uint8_t> rgba_;
 };
