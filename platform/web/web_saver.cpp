@@ -135,6 +135,11 @@ void WebSaver::Start() {
 // rate, each run on its own clock tick; nothing while the page is hidden
 // (the browser sends no animation frames then).
 bool WebSaver::Wake(double milliseconds) {
+  // Every other animation frame at 60 a second: as the native saver, the
+  // page presents 30 times a second, two frames of work each, and the
+  // browser composes half as many pictures.
+  if (milliseconds - last_wake_ < 1000.0 / kTicksPerSecond - 4) return true;
+  last_wake_ = milliseconds;
   const std::int64_t due = pace_.FramesDue(milliseconds / 1000.0);
   for (std::int64_t i = 0; i < due && !stopped_; ++i) {
     screens_.Tick((static_cast<double>(frames_) + 0.5) / pacing::kFramesPerSecond);

@@ -59,6 +59,7 @@ class WebSaver : private FrontEnd {
   std::int64_t frames_ = 0;
   std::uint64_t seeds_taken_ = 0;
   long hint_timer_ = 0;
+  double last_wake_ = -1e9;
   bool stopped_ = false;
 };
 
