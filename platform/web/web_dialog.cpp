@@ -137,7 +137,8 @@ void WebDialog::ShowSaver() {
   js_go_dialog(("?first=" + std::to_string(TestRequestMode(session_->test_request()))).c_str());
 }
 
-// OK and the close box end the program: the page goes back to the saver.
+// Departure: OK and the close box end the program; a page cannot end
+// itself, so it goes back to the saver.
 void WebDialog::EndProgram() { js_go_dialog(""); }
 
 }  // namespace tamaro::web

@@ -220,7 +220,8 @@ std::uint64_t WebSaver::ClockSeed() {
   return static_cast<std::uint64_t>(js_random_seed());
 }
 
-// The program ends: the page shows the settings dialog.
+// Departure: the program ends; a page cannot end itself, so it shows the
+// settings dialog.
 void WebSaver::EndProgram() {
   stopped_ = true;
   js_hide_hint();
