@@ -162,6 +162,93 @@ TEST(SurfacePens, MergeOrsAndCopyReplaces) {
   EXPECT_EQ(s.PixelAt(3, 6), 0x123450u);
 }
 
+// Every pen path over a picture that is not black: each primitive at widths
+// 1, 2, 3 and 6, wholly on the picture, clipped at its edges and far off,
+// drawn with the copy pen on black gives a shape; drawn over a checkered
+// picture, the copy pen writes its colour exactly there and the merge pen
+// writes background | colour exactly there, and neither touches any other
+// pixel. (On black the two pens look the same, so a merge loop that dropped
+// the background would go unseen there.)
+TEST(SurfacePens, EveryPathMergesOverAnyPicture) {
+  constexpr int kW = 96, kH = 64;
+  constexpr Colour kColour = 0x00A05A;
+  auto background = [](int x, int y) -> std::uint32_t {
+    return ((x / 3 + y / 2) % 2 ? 0x0F3005u : 0x501F40u) ^ std::uint32_t((x * 7 + y * 13) & 0x0F);
+  };
+  struct Shape {
+    const char* name;
+    void (*draw)(Surface&, float, float);  // at an offset
+  };
+  const Shape shapes[] = {
+      {"line", [](Surface& s, float dx, float dy) { s.Line(10 + dx, 12 + dy, 70 + dx, 40 + dy, kColour); }},
+      {"steep line", [](Surface& s, float dx, float dy) { s.Line(30 + dx, 5 + dy, 38 + dx, 55 + dy, kColour); }},
+      {"flat line", [](Surface& s, float dx, float dy) { s.Line(8 + dx, 30 + dy, 80 + dx, 30 + dy, kColour); }},
+      {"upright line", [](Surface& s, float dx, float dy) { s.Line(44 + dx, 6 + dy, 44 + dx, 58 + dy, kColour); }},
+      {"dot", [](Surface& s, float dx, float dy) { s.Line(20 + dx, 20 + dy, 20 + dx, 20 + dy, kColour); }},
+      {"box", [](Surface& s, float dx, float dy) { s.Box(12 + dx, 10 + dy, 80 + dx, 50 + dy, kColour); }},
+      {"small box", [](Surface& s, float dx, float dy) { s.Box(40 + dx, 30 + dy, 43 + dx, 32 + dy, kColour); }},
+      {"filled box", [](Surface& s, float dx, float dy) { s.FilledBox(20 + dx, 15 + dy, 60 + dx, 45 + dy, kColour); }},
+      {"band", [](Surface& s, float dx, float dy) { s.FilledBox(5 + dx, 33 + dy, 90 + dx, 33 + dy, kColour); }},
+      {"ring", [](Surface& s, float dx, float dy) { s.Circle(48 + dx, 32 + dy, 20, kColour); }},
+      {"tiny ring", [](Surface& s, float dx, float dy) { s.Circle(48 + dx, 32 + dy, 1, kColour); }},
+      {"large ring", [](Surface& s, float dx, float dy) { s.Circle(48 + dx, 32 + dy - 1500, 1525, kColour); }},
+  };
+  struct Place {
+    const char* name;
+    float dx, dy;
+  };
+  const Place places[] = {{"whole", 0, 0}, {"clipped", -40, 25}, {"far", 30000, -20000}};
+  for (const Shape& shape : shapes)
+    for (const Place& place : places)
+      for (int width : {1, 2, 3, 6}) {
+        const std::string what = std::string(shape.name) + ", " + place.name + ", width " + std::to_string(width);
+        Surface on_black = PixelSurface(kW, kH);
+        on_black.SetDrawWidth(width);
+        shape.draw(on_black, place.dx, place.dy);
+        for (int pen : {kCopyPen, kMergePen}) {
+          Surface s = PixelSurface(kW, kH);
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) s.pixels()[std::size_t(y) * kW + x] = 0xFF000000u | background(x, y);
+          s.SetDrawWidth(width);
+          s.SetDrawMode(pen);
+          shape.draw(s, place.dx, place.dy);
+          int wrong = 0, first_x = -1, first_y = -1;
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+              const std::uint32_t bg = background(x, y);
+              const std::uint32_t want = !Lit(on_black, x, y) ? bg : pen == kMergePen ? (bg | kColour) : kColour;
+              if (s.PixelAt(x, y) != want && wrong++ == 0) first_x = x, first_y = y;
+            }
+          EXPECT_EQ(wrong, 0) << what << (pen == kMergePen ? ", merge pen" : ", copy pen") << ": first at " << first_x
+                              << "," << first_y;
+          EXPECT_EQ(s.pixels_written(), on_black.pixels_written()) << what;
+          EXPECT_EQ(s.merged_pixels_written(), pen == kMergePen ? on_black.pixels_written() : 0) << what;
+        }
+        EXPECT_EQ(on_black.pixels_written(), std::uint64_t(CountLit(on_black))) << what;
+      }
+}
+
+// Small rings near every edge, clipped or not, in every width: exactly the
+// pixels whose centres lie between r - w/2 and r + w/2 from the centre.
+TEST(SurfaceCircle, SmallRingsNearTheEdgesFollowTheRingRule) {
+  for (int width : {1, 2, 3, 6})
+    for (int r : {1, 2, 5, 13, 40})
+      for (const auto& [cx, cy] : {std::pair{0, 20}, std::pair{3, 3}, std::pair{59, 21}, std::pair{30, 39},
+                                   std::pair{-5, 10}, std::pair{64, 44}, std::pair{30, 20}}) {
+        Surface s = PixelSurface(60, 40);
+        s.SetDrawWidth(width);
+        s.Circle(float(cx), float(cy), float(r), kWhite);
+        const std::int64_t e = width % 2 == 0 ? 1 : 0, ro = 2 * r + width, ri = std::max(2 * r - width, 0);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 60; ++x) {
+            const std::int64_t u = 2 * (x - cx) + e, v = 2 * (y - cy) + e, d2 = u * u + v * v;
+            ASSERT_EQ(Lit(s, x, y), d2 >= ri * ri && d2 < ro * ro)
+                << "ring r " << r << " width " << width << " at " << cx << "," << cy << ", pixel " << x << "," << y;
+          }
+        EXPECT_EQ(s.pixels_written(), std::uint64_t(CountLit(s)));
+      }
+}
+
 TEST(SurfaceLine, ThinLinesTakeTheNearestPixelPerColumn) {
   Surface s = PixelSurface(10, 10);
   s.SetDrawWidth(1);
