@@ -25,6 +25,9 @@ struct Rect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x0 >= x1 || y0 >= y1; }
   void Unite(const Rect& o);
+  // The part of it on a picture of width x height: the one clip of the
+  // surface and of the presenters.
+  Rect ClippedTo(int width, int height) const;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -122,6 +125,12 @@ class Surface {
   struct Pen;
   Pen MakePen(Colour c) const;
   bool ToPixel(float v, std::int64_t& out) const;
+  // A shape's two corners (or ends) in device pixels; false when a
+  // coordinate is not a number.
+  struct Corners {
+    std::int64_t ax, ay, bx, by;
+  };
+  bool ToPixels(float x1, float y1, float x2, float y2, Corners& corners) const;
   // What one drawing call wrote: the bounds and the count, taken into the
   // changed rectangle and the counters once, when the call is done.
   struct Written {
@@ -133,16 +142,12 @@ class Surface {
     // Pixels within rows y0..y1 and pixels x0..x1, the bounds of what was written.
     void Add(std::int64_t y0_, std::int64_t y1_, std::int64_t x0_, std::int64_t x1_, std::uint64_t count);
   };
-  // Writes pixels x0..x1 of row y, already clipped to the picture.
-  void Row(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   // Clips x0..x1 of rows y0..y1 and writes them.
   void Band(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen, Written& written);
-  void Count(const Written& written, const Pen& pen);   // the counters only
+  void Wrote(std::uint64_t pixels, const Pen& pen);     // the counters only
   void Commit(const Written& written, const Pen& pen);  // the counters and the changed area
   void Changed(const Rect& r);  // on the picture
   void FlushChanged();
-  void FillRows(std::int64_t y0, std::int64_t y1, std::int64_t x0, std::int64_t x1, const Pen& pen);
-  void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, const Pen& pen);
   void ThinLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   void ThickLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
   void AxisLine(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, const Pen& pen);
@@ -178,7 +183,8 @@ class Surface {
   };
   const RingTable& RingTableFor(std::int64_t r, const Pen& pen);
   template <bool Merge>
-  void WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, std::uint32_t colour, int e);
+  void WholeRing(std::int64_t cx, std::int64_t cy, const RingTable& table, const Pen& pen);
+  static std::size_t RingCacheSlots();
   std::vector<std::unique_ptr<RingTable>> ring_cache_;
   std::unique_ptr<RingTable> ring_scratch_;  // the one table of a large ring
   std::vector<std::int32_t> cap_rows_;  // the end discs' half widths for one stroke width

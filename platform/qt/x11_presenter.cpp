@@ -175,7 +175,7 @@ void ShmPresenter::Send(const ChangedRegion& region) {
   std::array<Rect, ChangedRegion::kMaxRects> rects;
   std::size_t n = 0;
   for (const Rect& r : region.rects()) {
-    const Rect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width_), std::min(r.y1, height_)};
+    const Rect c = r.ClippedTo(width_, height_);
     if (!c.empty()) rects[n++] = c;
   }
   for (std::size_t i = 0; i < n; ++i) {

@@ -13,8 +13,7 @@ namespace tamaro::web {
 // The part of `area` inside the surface, its pixels into `rgba`; empty when
 // nothing of it is inside.
 inline Rect ToRgba(const Surface& surface, const Rect& area, std::vector<std::uint8_t>& rgba) {
-  const Rect r{std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, surface.width()),
-               std::min(area.y1, surface.height())};
+  const Rect r = area.ClippedTo(surface.width(), surface.height());
   if (r.empty()) return Rect{};
   rgba.resize(std::size_t(r.x1 - r.x0) * std::size_t(r.y1 - r.y0) * 4);
   std::uint8_t* out = rgba.data();

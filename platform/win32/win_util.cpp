@@ -135,9 +135,9 @@ double MonotonicSeconds() {
 }
 
 void PaintSurface(HDC dc, const Surface& surface, const RECT& area) {
-  const LONG x0 = std::max<LONG>(area.left, 0), y0 = std::max<LONG>(area.top, 0);
-  const LONG x1 = std::min<LONG>(area.right, surface.width()), y1 = std::min<LONG>(area.bottom, surface.height());
-  if (x0 >= x1 || y0 >= y1) return;
+  const Rect c = Rect{area.left, area.top, area.right, area.bottom}.ClippedTo(surface.width(), surface.height());
+  if (c.empty()) return;
+  const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = surface.width();
