@@ -14,9 +14,31 @@ bool IsSettingsWithWindow(std::string_view line) {
   return true;
 }
 
-constexpr std::string_view kWindowIdSwitch = "--window-id ";
+// The daemon's words for a hack, with one dash as every hack of the daemon
+// takes them, or two: "-root", or "-window-id ID", either after "-window".
+struct HackWords {
+  bool root = false;
+  std::string_view window_id;
+};
+std::optional<HackWords> ParseHack(std::string_view line) {
+  auto take = [&line](std::string_view word) {
+    for (std::string_view dashes : {"-", "--"}) {
+      const std::size_t n = dashes.size() + word.size();
+      if (line.substr(0, dashes.size()) == dashes && line.substr(dashes.size(), word.size()) == word &&
+          (line.size() == n || line[n] == ' ')) {
+        line.remove_prefix(std::min(line.size(), n + 1));
+        return true;
+      }
+    }
+    return false;
+  };
+  take("window");
+  if (take("root")) return line.empty() ? std::optional<HackWords>(HackWords{true, {}}) : std::nullopt;
+  if (take("window-id")) return HackWords{false, line};
+  return std::nullopt;
+}
 
-bool IsHackLine(std::string_view line) { return line == "--root" || line.rfind(kWindowIdSwitch, 0) == 0; }
+bool IsHackLine(std::string_view line) { return ParseHack(line).has_value(); }
 
 // A window number: decimal, or hex after 0x; never 0.
 std::optional<std::uint64_t> WindowNumber(std::string_view text) {
@@ -43,7 +65,9 @@ std::optional<std::uint64_t> SeedSetting(std::string_view text) {
 // Departure: "/c:N" and "/c N" (the settings page's) open the dialog, and a
 // line that matches nothing ends the program with a usage, rather than
 // leaving an invisible process that never ends.
-StartAction Dispatch(std::string_view line) {
+StartAction Dispatch(std::string_view line, bool in_daemon_window) {
+  // Started by the daemon with no argument: draw into the daemon's window.
+  if (line.empty() && in_daemon_window) return StartAction::DrawInto;
   const std::string_view first_two = line.substr(0, 2);
   if (first_two == "/p" || first_two == "/P") return StartAction::EndAtOnce;
   if (line == "/s" || line == "/S") return StartAction::RunSaver;
@@ -64,12 +88,11 @@ std::optional<std::uint64_t> SettingsWindow(std::string_view line) {
 }
 
 std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window) {
-  if (line == "--root") {
-    if (environment_window.empty()) return std::uint64_t{0};
-    return WindowNumber(environment_window);
-  }
-  if (line.rfind(kWindowIdSwitch, 0) == 0) return WindowNumber(line.substr(kWindowIdSwitch.size()));
-  return std::nullopt;
+  const std::optional<HackWords> words = line.empty() ? std::optional<HackWords>(HackWords{true, {}}) : ParseHack(line);
+  if (!words) return std::nullopt;
+  if (!words->root) return WindowNumber(words->window_id);
+  if (environment_window.empty()) return std::uint64_t{0};
+  return WindowNumber(environment_window);
 }
 
 std::string CommandLineText(const std::vector<std::string>& args) {

@@ -22,18 +22,21 @@ enum class StartAction {
 // settings page of a screen-saver host sends "/c:N" or "/c N" (N its window
 // number); those open the dialog as "/c" does. A line that matches nothing
 // ends the program rather than leaving an invisible process behind.
-StartAction Dispatch(std::string_view line);
+// `in_daemon_window`: the screen-saver daemon named a window for us
+// (XSCREENSAVER_WINDOW); then the empty line draws there.
+StartAction Dispatch(std::string_view line, bool in_daemon_window = false);
 
 // The window that "/c:N" or "/c N" names: the settings page that asks for
 // the dialog as its child. None for any other line, for 0, or for a number
 // past 64 bits.
 std::optional<std::uint64_t> SettingsWindow(std::string_view line);
 
-// The window a hack line asks to draw into: for "--window-id ID" that ID
-// (decimal, or hex after 0x); for "--root" the window named by the daemon's
-// environment (`environment_window`, XSCREENSAVER_WINDOW's value, hex or
-// decimal), else 0, the root window. None when the line or the number is
-// not a window's.
+// The window a hack line asks to draw into: for "-window-id ID" that ID
+// (decimal, or hex after 0x); for "-root" (and the empty line the daemon
+// starts us with) the window named by the daemon's environment
+// (`environment_window`, XSCREENSAVER_WINDOW's value, hex or decimal), else
+// 0, the root window. One dash or two, either after "-window". None when the
+// line or the number is not a window's.
 std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window);
 
 // The seed that TAMARO_SEED's value asks every run to start from (for
@@ -46,13 +49,13 @@ std::optional<std::uint64_t> SeedSetting(std::string_view text);
 std::string CommandLineText(const std::vector<std::string>& args);
 
 inline constexpr std::string_view kUsage =
-    "usage: tamaro [/s | /c | /p N | --root | --window-id ID]\n"
+    "usage: tamaro [/s | /c | /p N | -root | -window-id ID]\n"
     "  /s              run the screen saver full screen\n"
     "  /c              open the settings dialog (also with no argument)\n"
     "  /p N            preview: ends at once\n"
-    "  --root          draw into the window a screen-saver daemon gives\n"
+    "  -root           draw into the window a screen-saver daemon gives\n"
     "                  (XSCREENSAVER_WINDOW), else the root window\n"
-    "  --window-id ID  draw into window ID (decimal, or hex after 0x)\n"
+    "  -window-id ID   draw into window ID (decimal, or hex after 0x)\n"
     "  --help          show this help\n";
 
 }  // namespace tamaro

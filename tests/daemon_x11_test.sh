@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tamaro under XScreenSaver's daemon, from Debian's package: with a settings
-# file that lists only `tamaro --root`, the daemon's activation shows the
+# file that lists only `tamaro -root`, the daemon's activation shows the
 # saver (its cyan title at the top left, then drawing) drawn by a tamaro
 # process, and its deactivation ends that process within a second.
 set -u
@@ -30,7 +30,7 @@ fade:		False
 unfade:		False
 splash:		False
 timeout:	0:30:00
-programs:	"Tamaro"  $home/tamaro --root \\n
+programs:	"Tamaro"  $home/tamaro -root \\n
 SETTINGS
 chmod 755 "$home" "$home/tamaro"
 chmod 700 "$home/runtime"
@@ -57,10 +57,11 @@ stop_daemon() {
 trap 'stop_daemon; cleanup' EXIT
 
 # Waits up to ten seconds for the daemon's tamaro process; prints its pid.
+# The daemon passes the programs line's -root on as --root.
 hack_process() {
   local i pid
   for i in $(seq 1 100); do
-    pid=$(pgrep -f -- "^$home/tamaro --root\$" | head -1)
+    pid=$(pgrep -f -- "^$home/tamaro --?root\$" | head -1)
     [ -n "$pid" ] && { echo "$pid"; return 0; }
     sleep 0.1
   done

@@ -49,12 +49,15 @@ kill -TERM "$hack_pid"
 wait_exit "$hack_pid" 2 || fail "SIGTERM did not end the hack within two seconds"
 [ "$exit_status" = 0 ] || fail "SIGTERM ended the hack with status $exit_status"
 
-# --root draws into the window the daemon names.
-XSCREENSAVER_WINDOW=$(printf '0x%x' "$target") hack --root
-wait_line "$log" '^drawing into 800x450' 10 || fail "--root did not draw into XSCREENSAVER_WINDOW"
-kill -INT "$hack_pid"
-wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
-[ "$exit_status" = 0 ] || fail "SIGINT ended the hack with status $exit_status"
+# --root draws into the window the daemon names; so do the daemon's own
+# one-dash forms, and no argument at all when the daemon names a window.
+for args in "--root" "-root" "-window -window-id $(printf '0x%x' "$target")" ""; do
+  XSCREENSAVER_WINDOW=$(printf '0x%x' "$target") hack $args
+  wait_line "$log" '^drawing into 800x450' 10 || fail "\"$args\" did not draw into XSCREENSAVER_WINDOW"
+  kill -INT "$hack_pid"
+  wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
+  [ "$exit_status" = 0 ] || fail "SIGINT ended the hack with status $exit_status"
+done
 
 # What reaches the window is the picture drawn, pixel for pixel: with a
 # fixed seed, a screenshot taken while the hack is held equals one of

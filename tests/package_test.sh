@@ -39,7 +39,7 @@ echo "$fields" | grep -q '^Recommends: fonts-ipafont-gothic' || fail "the Japane
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 "$usr/bin/tamaro" --help >"$work/help" 2>&1 || fail "the packaged tamaro --help failed"
-grep -q -- '--root' "$work/help" || fail "tamaro --help does not list --root"
+grep -q -- '-root' "$work/help" || fail "tamaro --help does not list -root"
 "$usr/bin/tamaro-render" --help >"$work/help" 2>&1 || fail "the packaged tamaro-render --help failed"
 grep -q -- '--first' "$work/help" || fail "tamaro-render --help does not list --first"
 QT_QPA_PLATFORM=offscreen "$usr/bin/tamaro-render" --first 1 --size 64x48 --seed 1 --png "$work/p.png" >/dev/null 2>&1 ||
@@ -51,7 +51,7 @@ QT_QPA_PLATFORM=offscreen "$usr/bin/tamaro-render" --first 1 --size 64x48 --seed
 
 # The data files are well formed.
 xmllint --noout "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml is not well-formed XML"
-grep -q '<command arg="--root"/>' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml does not run --root"
+grep -q '<command arg="-root"/>' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml does not run -root"
 grep -q '_label="Tamaro"' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml is not labelled Tamaro"
 desktop-file-validate "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not validate"
 grep -q '^Exec=tamaro /c$' "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not open the dialog"

@@ -35,6 +35,17 @@ TEST(CommandLine, DispatchTable) {
     EXPECT_EQ(Dispatch(c.line), c.action) << '"' << c.line << '"';
   }
   EXPECT_EQ(Dispatch("--root"), StartAction::DrawInto);
+  // The daemon's own conventions: one dash, and "-window" before the id.
+  for (const char* line : {"-root", "-window-id 0x2a", "-window -window-id 42", "--window --window-id 42", "-window -root"})
+    EXPECT_EQ(Dispatch(line), StartAction::DrawInto) << line;
+  for (const char* line : {"-window", "-root 5", "-rooted", "-window-idx 4", "---root"})
+    EXPECT_EQ(Dispatch(line), StartAction::Unknown) << line;
+  EXPECT_EQ(HackWindow("-window -window-id 0x2a", ""), 42u);
+  EXPECT_EQ(HackWindow("-root", "0x400007"), 0x400007u);
+  // Started by the daemon with no argument: its window, not the dialog.
+  EXPECT_EQ(Dispatch("", true), StartAction::DrawInto);
+  EXPECT_EQ(Dispatch("", false), StartAction::ShowConfig);
+  EXPECT_EQ(HackWindow("", "0x400007"), 0x400007u);
   EXPECT_EQ(Dispatch("--window-id 0x2a"), StartAction::DrawInto);
   EXPECT_EQ(Dispatch("--rooted"), StartAction::Unknown);
   EXPECT_EQ(HackWindow("--window-id 0x2a", ""), 42u);

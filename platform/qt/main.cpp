@@ -86,7 +86,7 @@ int RunHack(char* program, std::uint64_t window) {
 
 int main(int argc, char** argv) {
   const std::string line = tamaro::CommandLineText(std::vector<std::string>(argv + 1, argv + argc));
-  const tamaro::StartAction action = tamaro::Dispatch(line);
+  const tamaro::StartAction action = tamaro::Dispatch(line, !Env("XSCREENSAVER_WINDOW").empty());
   if (action == tamaro::StartAction::EndAtOnce) return 0;  // a preview request: no window
   if (action == tamaro::StartAction::ShowHelp) {
     std::cout << tamaro::kUsage;
