@@ -21,8 +21,6 @@ Place PlaceOf(const Control& control) {
   return place;
 }
 
-int TwipsToPixels(double twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
-
 float PixelsToTwips(int pixels, double dpi) { return static_cast<float>(pixels * 1440.0 / dpi); }
 
 int DevicePixels(double twips, double dpi, double dpr) {

@@ -86,9 +86,8 @@ struct Place {
 };
 Place PlaceOf(const Control& control);
 
-// twips to pixels at a display's logical DPI (1440 twips to the inch), and
-// back; device pixels at a device pixel ratio, at least one.
-int TwipsToPixels(double twips, double dpi);
+// Pixels at a display's logical DPI back to twips (TwipsToPixels is the
+// surface's); device pixels at a device pixel ratio, at least one.
 float PixelsToTwips(int pixels, double dpi);
 int DevicePixels(double twips, double dpi, double dpr);
 

@@ -39,25 +39,20 @@ inline bool CountMouseMove(float& move_count, float move_limit) {
   return move_count > move_limit;
 }
 
-// A length of the hint's design in pixels at the display's pixels per twip.
-inline int HintPixels(double twips, double pixels_per_twip) {
-  return static_cast<int>(std::lround(twips * pixels_per_twip));
-}
-
 // The hint's place in device pixels: its design size at the display's
 // pixels per twip, centred on the saver window of the given pixel size.
 inline Rect HintRect(int window_width, int window_height, double pixels_per_twip) {
-  const int w = HintPixels(hint::kWidthTwips, pixels_per_twip);
-  const int h = HintPixels(hint::kHeightTwips, pixels_per_twip);
+  const int w = static_cast<int>(std::lround(hint::kWidthTwips * pixels_per_twip));
+  const int h = static_cast<int>(std::lround(hint::kHeightTwips * pixels_per_twip));
   const int x = (window_width - w) / 2, y = (window_height - h) / 2;
   return Rect{x, y, x + w, y + h};
 }
 
-// Its label's place inside the hint window, in its pixels.
-inline Rect HintLabelRect(double pixels_per_twip) {
-  return Rect{HintPixels(hint::kLabelX, pixels_per_twip), HintPixels(hint::kLabelY, pixels_per_twip),
-              HintPixels(hint::kLabelX + hint::kLabelWidth, pixels_per_twip),
-              HintPixels(hint::kLabelY + hint::kLabelHeight, pixels_per_twip)};
+// Its label's place inside the hint window, in its pixels at a DPI.
+inline Rect HintLabelRect(double dpi) {
+  return Rect{TwipsToPixels(hint::kLabelX, dpi), TwipsToPixels(hint::kLabelY, dpi),
+              TwipsToPixels(hint::kLabelX + hint::kLabelWidth, dpi),
+              TwipsToPixels(hint::kLabelY + hint::kLabelHeight, dpi)};
 }
 
 }  // namespace tamaro

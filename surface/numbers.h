@@ -48,6 +48,10 @@ inline void Fade(float& channel, float k) {
 
 // RGB(r, g, b): a channel above 255 counts as 255 (and one below 0 as 0,
 // though no caller passes one).
+// A length in twips as whole pixels at a display's DPI: 1440 twips to the
+// inch, to the nearest pixel. Every window's design is laid out this way.
+inline int TwipsToPixels(double twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+
 constexpr Colour RGB(int r, int g, int b) {
   auto c = [](int v) { return static_cast<Colour>(v < 0 ? 0 : v > 255 ? 255 : v); };
   return (c(r) << 16) | (c(g) << 8) | c(b);

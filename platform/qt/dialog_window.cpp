@@ -124,8 +124,8 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
 DialogWindow::~DialogWindow() = default;
 
 void DialogWindow::ShowCentred() {
-  const QSize client(dialog::TwipsToPixels(dialog::kClientWidthTwips, logicalDpiY()),
-                     dialog::TwipsToPixels(dialog::kClientHeightTwips, logicalDpiY()));
+  const QSize client(TwipsToPixels(dialog::kClientWidthTwips, logicalDpiY()),
+                     TwipsToPixels(dialog::kClientHeightTwips, logicalDpiY()));
   resize(client);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.x() + (screen.width() - client.width()) / 2, screen.y() + (screen.height() - client.height()) / 2);

@@ -41,8 +41,8 @@ HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at)
   // move show the cursor again as the system would.
   setMouseTracking(true);
   const double dpr = owner.devicePixelRatioF();
-  const double ppt = owner.logicalDpiY() / 1440.0;
-  setFixedSize(HintPixels(hint::kWidthTwips, ppt), HintPixels(hint::kHeightTwips, ppt));
+  const double dpi = owner.logicalDpiY();
+  setFixedSize(TwipsToPixels(hint::kWidthTwips, dpi), TwipsToPixels(hint::kHeightTwips, dpi));
   QPalette palette;
   palette.setColor(QPalette::Window, ToQColor(hint::kBackColour));
   palette.setColor(QPalette::WindowText, ToQColor(hint::kTextColour));
@@ -55,7 +55,7 @@ HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at)
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), hint::kTextPoints, true, false},
                           owner.logicalDpiY() / 72.0));
-  label->setGeometry(ToQRect(HintLabelRect(ppt)));
+  label->setGeometry(ToQRect(HintLabelRect(dpi)));
   move(owner.mapToGlobal(QPoint(static_cast<int>(at.x0 / dpr), static_cast<int>(at.y0 / dpr))));
 
   // The timer runs from the moment the window is made, to the millisecond
@@ -99,11 +99,10 @@ SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen)
 void SaverWindow::Place(const Monitor& monitor) {
   dpr_ = monitor.dpr;
   setGeometry(ToQRect(monitor.area));
-  const double ppt = monitor.dpi / 1440.0;
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const form1::Label& design = form1::kLabels[i];
-    labels_[i]->setGeometry(HintPixels(design.left, ppt), HintPixels(design.top, ppt), HintPixels(design.width, ppt),
-                            HintPixels(design.height, ppt));
+    labels_[i]->setGeometry(TwipsToPixels(design.left, monitor.dpi), TwipsToPixels(design.top, monitor.dpi),
+                            TwipsToPixels(design.width, monitor.dpi), TwipsToPixels(design.height, monitor.dpi));
     labels_[i]->setFont(
         MakeFont(FontChoice{Utf8(form1::kFontFamily), form1::kLabelPoints, true, false}, monitor.dpi / 72.0));
   }

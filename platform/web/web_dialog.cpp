@@ -95,8 +95,8 @@ WebDialog::WebDialog() {
 }
 
 void WebDialog::Show() {
-  js_dialog_size(dialog::TwipsToPixels(dialog::kClientWidthTwips, kDpi),
-                 dialog::TwipsToPixels(dialog::kClientHeightTwips, kDpi), std::string(dialog::kCaption).c_str());
+  js_dialog_size(TwipsToPixels(dialog::kClientWidthTwips, kDpi),
+                 TwipsToPixels(dialog::kClientHeightTwips, kDpi), std::string(dialog::kCaption).c_str());
   for (const dialog::Control& c : dialog::kControls) {
     const dialog::PixelRect at = dialog::PixelsOf(c, kDpi);
     const dialog::Font font = dialog::FontOf(c);
@@ -109,8 +109,8 @@ void WebDialog::Show() {
   js_dialog_focus_order(std::string(dialog::kFocusOrder[0]).c_str());
   // Showing the page is the dialog's activation: the corner zone follows
   // its size (the page has no border).
-  session_->Activated(dialog::TwipsToPixels(dialog::kClientWidthTwips, kDpi),
-                      dialog::TwipsToPixels(dialog::kClientHeightTwips, kDpi), emscripten_get_now() / 1000.0);
+  session_->Activated(TwipsToPixels(dialog::kClientWidthTwips, kDpi),
+                      TwipsToPixels(dialog::kClientHeightTwips, kDpi), emscripten_get_now() / 1000.0);
   emscripten_request_animation_frame_loop(&WebDialog::OnFrame, this);
 }
 

@@ -200,8 +200,7 @@ void WebSaver::ShowCursor(bool visible) { js_cursor(visible); }
 void WebSaver::ShowHint(WindowId, const Rect& at) {
   const double dpr = request_.width ? 1.0 : emscripten_get_device_pixel_ratio();
   // The hint's design in CSS pixels: 96 to the inch, whatever the display.
-  constexpr double kCssPerTwip = 96.0 / 1440;
-  const Rect label = HintLabelRect(kCssPerTwip);
+  const Rect label = HintLabelRect(96);
   js_show_hint(at.x0 / dpr, at.y0 / dpr, (at.x1 - at.x0) / dpr, (at.y1 - at.y0) / dpr, label.y0, label.y1 - label.y0,
                hint::kTextPoints * 96.0 / 72.0);
   hint_timer_ = emscripten_set_timeout(&WebSaver::OnHintTimer, hint::kTimerMilliseconds, this);

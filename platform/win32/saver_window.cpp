@@ -226,7 +226,7 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       HBRUSH back = CreateSolidBrush(ToColorRef(hint::kBackColour));
       FillRect(dc, &client, back);
       DeleteObject(back);
-      const Rect r = HintLabelRect(hint_dpi_ / 1440.0);
+      const Rect r = HintLabelRect(hint_dpi_);
       RECT label{r.x0, r.y0, r.x1, r.y1};
       HGDIOBJ old = SelectObject(dc, hint_font_);
       SetBkMode(dc, TRANSPARENT);

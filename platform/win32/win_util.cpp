@@ -28,8 +28,6 @@ std::string Utf8(std::wstring_view wide) {
   return out;
 }
 
-int TwipsToPixels(double twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
-
 namespace {
 
 struct UiFont {

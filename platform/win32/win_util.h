@@ -32,9 +32,6 @@ constexpr Colour FromColorRef(COLORREF c) {
   return (Colour(c & 0xFF) << 16) | (Colour((c >> 8) & 0xFF) << 8) | Colour((c >> 16) & 0xFF);
 }
 
-// 1440 twips to the inch.
-int TwipsToPixels(double twips, int dpi);
-
 // A GDI font in the saver's font family (the Japanese character set), or
 // the nearest face this system has, at the given size in points, for a
 // display of dpi; the caller deletes it.
