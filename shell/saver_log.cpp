@@ -24,6 +24,7 @@ void HintClosed() { Line("hint closed"); }
 void End() { Line("end"); }
 
 void PresenterShared() { Line("presenter MIT-SHM"); }
+void PresenterLayerShell() { Line("presenter layer shell"); }
 void PresenterToolkit(std::string_view why) { Line("presenter Qt: " + std::string(why)); }
 void InputHeld(bool held) { Line(held ? "input held" : "input not held"); }
 void Font(std::string_view family) { Line("font " + std::string(family)); }

@@ -24,6 +24,8 @@ void End();
 // The path that shows the picture: shared memory, or the toolkit's own path
 // with the reason it had to be taken.
 void PresenterShared();
+// Wayland's overlay layer surfaces, from shared memory.
+void PresenterLayerShell();
 void PresenterToolkit(std::string_view why);
 void InputHeld(bool held);
 void Font(std::string_view family);

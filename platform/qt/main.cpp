@@ -1,7 +1,9 @@
 // tamaro: the screen saver on Linux. The command line says what the run is
 // for; a second copy on the same display ends at once.
 #include <QApplication>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QScreen>
 #include <csignal>
 #include <cstdlib>
@@ -18,8 +20,13 @@
 #include "platform/qt/hack_window.h"
 #include "platform/qt/instance_lock.h"
 #include "platform/qt/saver_window.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
+#include "shell/exit_hint.h"
+#include "shell/saver_log.h"
+#include "shell/saver_window_design.h"
 
 namespace {
 
@@ -81,6 +88,51 @@ int RunHack(char* program, std::uint64_t window) {
   tamaro::qt::event_file::Close();
   return status;
 }
+
+// The hint's picture on Wayland, drawn as the Qt hint window draws itself:
+// its colour, and its label in the saver's font, bold, centred.
+void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr) {
+  QImage image(reinterpret_cast<uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+  image.fill(QColor::fromRgb(static_cast<QRgb>(tamaro::hint::kBackColour)));
+  QPainter painter(&image);
+  const double device_dpi = dpi * dpr;
+  painter.setFont(tamaro::qt::MakeFont(
+      tamaro::qt::FontChoice{tamaro::qt::Utf8(tamaro::form1::kFontFamily), tamaro::hint::kTextPoints, true, false},
+      device_dpi / 72.0));
+  painter.setPen(QColor::fromRgb(static_cast<QRgb>(tamaro::hint::kTextColour)));
+  const tamaro::Rect label = tamaro::HintLabelRect(device_dpi);
+  painter.drawText(QRect(label.x0, label.y0, label.x1 - label.x0, label.y1 - label.y0), Qt::AlignCenter,
+                   tamaro::qt::Utf8(tamaro::hint::kText));
+}
+
+// The saver on whichever front-end runs here: on a Wayland desktop whose
+// compositor has the layer shell, its own layer surfaces; elsewhere Qt's
+// windows (on X11 presenting from shared memory).
+struct Saver {
+  std::unique_ptr<tamaro::wayland::WaylandSaver> wayland;
+  std::unique_ptr<tamaro::qt::SaverScreens> qt;
+
+  Saver() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+      std::string why;
+      wayland = tamaro::wayland::WaylandSaver::Open(
+          [] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); }, PaintHint, why);
+      if (wayland) {
+        tamaro::saver_log::PresenterLayerShell();
+        return;
+      }
+      tamaro::saver_log::PresenterToolkit(why);
+    }
+    qt = std::make_unique<tamaro::qt::SaverScreens>();
+  }
+  void Show() {
+    if (wayland)
+      wayland->Show();
+    else
+      qt->Show();
+  }
+  tamaro::Screens& screens() { return wayland ? wayland->screens() : qt->screens(); }
+};
 
 }  // namespace
 
@@ -151,7 +203,7 @@ int main(int argc, char** argv) {
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
-  tamaro::qt::SaverScreens saver;
+  Saver saver;
   std::unique_ptr<tamaro::qt::DialogWindow> dialog;
 
   if (action == tamaro::StartAction::RunSaver) {
