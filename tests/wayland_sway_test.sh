@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The saver on a Wayland desktop: a headless sway of its own with two outputs
+# (the second at scale 2) over a green background and a full-screen
+# terminal. Checks that every output is covered and drawing, that the
+# keyboard is the saver's (the hint, Escape, no key reaching the terminal,
+# no compositor binding firing), that outputs that come or change are
+# covered within a second, that swayidle starts one copy, and that a
+# compositor without the layer shell gets Qt's path and says so.
+# Usage: wayland_sway_test.sh TAMARO
+set -u
+tamaro=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
+
+# sway refuses to run as root: the compositor runs as an unprivileged user
+# with a private runtime directory of its own; the saver and the tools reach
+# its socket by its absolute path.
+# (Run by a user already, the test runs it as that user.)
+if [ "$(id -u)" = 0 ]; then
+  uid=$(id -u nobody) gid=$(id -g nobody)
+  as_user() { setpriv --reuid="$uid" --regid="$gid" --clear-groups "$@"; }
+else
+  uid=$(id -u) gid=$(id -g)
+  as_user() { "$@"; }
+fi
+chmod 755 "$work"
+compositor_dir="$work/compositor"
+mkdir -m 700 "$compositor_dir" && chown "$uid:$gid" "$compositor_dir"
+shared="$work/shared"  # files the terminal and the bindings write
+mkdir -m 777 "$shared"
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset DISPLAY QT_QPA_PLATFORM
+
+cat >"$work/sway.conf" <<EOF
+output * bg #00ff00 solid_color
+output HEADLESS-2 scale 2
+default_border none
+bindsym Mod1+Tab exec touch $shared/binding-fired
+for_window [app_id="foot"] fullscreen enable
+EOF
+chmod 644 "$work/sway.conf"
+
+start_sway() {
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WLR_BACKENDS=headless \
+    WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    as_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  started_pids+=($!)
+  local i
+  for i in $(seq 1 100); do
+    [ -S "$compositor_dir/wayland-1" ] && ls "$compositor_dir"/sway-ipc.*.sock >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1
+}
+
+# The share of an output's pixels that are the background's green, in
+# ten-thousandths rounded up (a single pixel counts), and a digest of its
+# picture. grim's first picture of an output can be stale:
+# callers poll.
+shot() { grim -o "$1" "$work/shot.png" 2>/dev/null; }
+green_share() {  # output
+  shot "$1" || { echo -1; return; }
+  convert "$work/shot.png" -fill black +opaque '#00ff00' -fill white -opaque '#00ff00' -format '%[fx:ceil(mean*10000)]' info:
+}
+colour_pixels() {  # output colour
+  shot "$1" || { echo 0; return; }
+  convert "$work/shot.png" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+}
+digest() { shot "$1" && md5sum <"$work/shot.png" | cut -c1-32; }
+size_of() { shot "$1" && identify -format '%wx%h' "$work/shot.png"; }
+
+# Waits up to SECONDS for an output to show no green at all.
+wait_covered() {  # output seconds
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    [ "$(green_share "$1")" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The picture of an output changes within three seconds (a pattern may
+# wait a second after its title).
+drawing() {  # output
+  local a b i
+  a=$(digest "$1")
+  for i in $(seq 1 12); do
+    sleep 0.25
+    b=$(digest "$1")
+    [ -n "$a" ] && [ "$a" != "$b" ] && return 0
+  done
+  return 1
+}
+type_keys() { wtype -s 150 "$@"; }
+
+start_sway
+export WAYLAND_DISPLAY="$compositor_dir/wayland-1"
+export SWAYSOCK
+SWAYSOCK=$(ls "$compositor_dir"/sway-ipc.*.sock)
+# The seat has a keyboard throughout, as a desktop has: each wtype below
+# brings a virtual keyboard of its own, and without one that stays the seat
+# would lose its keyboard between them and clients would have to take it
+# again before the next key.
+wtype -s 3600000 -k Shift_L &
+started_pids+=($!)
+sleep 0.3
+
+# A full-screen terminal that keeps what it is typed.
+typed="$shared/typed"
+: >"$typed" && chmod 666 "$typed"
+as_user env HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+  foot -- sh -c "stty -icanon -echo; exec cat >>'$typed'" >"$work/foot.log" 2>&1 &
+started_pids+=($!)
+for i in $(seq 1 100); do
+  swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "foot"' && break
+  sleep 0.1
+done
+sleep 0.5
+# Without the saver the keys and the binding work: the checks below can fail.
+type_keys q
+wait_for_text() { local i; for i in $(seq 1 30); do grep -q "$2" "$1" && return 0; sleep 0.1; done; return 1; }
+wait_for_text "$typed" q || fail "the terminal did not get a key typed before the saver"
+wtype -s 150 -M alt -k Tab -m alt
+for i in $(seq 1 30); do [ -e "$shared/binding-fired" ] && break; sleep 0.1; done
+[ -e "$shared/binding-fired" ] || fail "the Alt+Tab binding did not fire without the saver"
+rm -f "$shared/binding-fired"
+
+# --- the saver on both outputs ---
+log="$work/events.log"
+TAMARO_EVENT_LOG="$log" TAMARO_SEED=5 "$tamaro" /s >"$work/saver.out" 2>&1 &
+saver=$!
+started_pids+=($saver)
+wait_line "$log" "^presenter layer shell" 10 || fail "no layer-shell presenter: $(cat "$log" "$work/saver.out")"
+wait_line "$log" "^monitors 2" 5 || fail "not two monitors"
+for output in HEADLESS-1 HEADLESS-2; do
+  wait_covered "$output" 3 || fail "$output is not covered: $(green_share "$output")/10000 green"
+  drawing "$output" || fail "$output does not draw"
+done
+[ "$(size_of HEADLESS-2)" = 1280x720 ] || fail "the scale-2 output's picture is $(size_of HEADLESS-2)"
+
+# The keyboard is the saver's.
+type_keys a
+wait_line "$log" "^hint shown" 3 || fail "a typed character brought no hint"
+hint_pixels=$(( $(colour_pixels HEADLESS-1 '#000080') + $(colour_pixels HEADLESS-2 '#000080') ))
+[ "$hint_pixels" -gt 1000 ] || fail "the hint is not on screen ($hint_pixels pixels of its colour)"
+type_keys b
+wait_line "$log" "^hint closed" 3 || fail "a second character did not close the hint"
+# Alt+Tab is a key like any other under the saver: it brings the hint, and
+# the compositor's binding stays quiet.
+wtype -s 150 -M alt -k Tab -m alt
+wait_line "$log" "^hint shown" 3 2 || fail "Alt+Tab brought no hint"
+sleep 0.5
+[ -e "$shared/binding-fired" ] && fail "the Alt+Tab binding fired under the saver"
+type_keys e
+wait_line "$log" "^hint closed" 3 2 || fail "a character did not close the second hint"
+
+# An output that comes is covered and drawing within a second; so is one
+# whose scale changes.
+swaymsg create_output >/dev/null
+wait_line "$log" "^monitors 3" 2 || fail "an added output got no window"
+wait_covered HEADLESS-3 1 || fail "the added output is not covered within a second"
+drawing HEADLESS-3 || fail "the added output does not draw"
+swaymsg output HEADLESS-3 scale 2 >/dev/null
+sleep 0.3
+wait_covered HEADLESS-3 1 || fail "the output whose scale changed is not covered"
+drawing HEADLESS-3 || fail "the output whose scale changed does not draw"
+
+# Escape in the hint ends the saver with status 0, and every surface goes.
+type_keys c
+wait_line "$log" "^hint shown" 3 3 || fail "no third hint"
+type_keys -k Escape
+for i in $(seq 1 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$saver" 2>/dev/null; then
+  fail "Escape in the hint did not end the saver"
+else
+  wait "$saver"; status=$?
+  [ "$status" = 0 ] || fail "the saver ended with status $status: $(cat "$work/saver.out")"
+fi
+sleep 0.3
+for output in HEADLESS-2 HEADLESS-3; do
+  [ "$(green_share "$output")" -gt 5000 ] || fail "$output still shows the saver after it ended"
+done
+# (the output added above took sway's focus: the terminal gets it back)
+swaymsg '[app_id="foot"] focus' >/dev/null
+type_keys z
+wait_for_text "$typed" z || fail "the terminal did not get a key typed after the saver: $(swaymsg -t get_seats; swaymsg -t get_tree | grep -E 'focused|app_id')"
+[ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""
+
+# --- swayidle starts one copy once the desktop is idle ---
+idle_log="$work/idle-events.log"
+swayidle -w timeout 1 "TAMARO_EVENT_LOG='$idle_log' TAMARO_SEED=3 '$tamaro' /s" >"$work/swayidle.log" 2>&1 &
+idle=$!
+started_pids+=($idle)
+wait_line "$idle_log" "^presenter layer shell" 10 || fail "swayidle did not start the saver: $(cat "$work/swayidle.log")"
+sleep 3
+copies=$(pgrep -c -f "^$tamaro /s" || true)
+[ "$copies" = 1 ] || fail "swayidle left $copies copies running"
+[ "$(grep -c '^presenter' "$idle_log")" = 1 ] || fail "more than one copy drew: $(cat "$idle_log")"
+kill "$idle" 2>/dev/null
+type_keys d
+wait_line "$idle_log" "^hint shown" 3 || fail "the idle copy showed no hint"
+type_keys -k Escape
+for i in $(seq 1 50); do pgrep -f "^$tamaro /s" >/dev/null || break; sleep 0.1; done
+pgrep -f "^$tamaro /s" >/dev/null && fail "the idle copy did not end on Escape"
+
+# --- a compositor without the layer shell: Qt's path, said in the log ---
+if command -v weston >/dev/null; then
+  weston_dir="$work/weston"
+  mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$weston_dir" \
+    as_user weston --backend=headless-backend.so --socket=wayland-w \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
+  started_pids+=($!)
+  for i in $(seq 1 100); do [ -S "$weston_dir/wayland-w" ] && break; sleep 0.05; done
+  if [ -S "$weston_dir/wayland-w" ]; then
+    fallback_log="$work/fallback-events.log"
+    WAYLAND_DISPLAY="$weston_dir/wayland-w" TAMARO_EVENT_LOG="$fallback_log" timeout 10 "$tamaro" /s \
+      >"$work/fallback.out" 2>&1 &
+    fallback=$!
+    started_pids+=($fallback)
+    wait_line "$fallback_log" "^presenter Qt: no layer shell" 8 ||
+      fail "no fallback line under weston: $(cat "$fallback_log" "$work/fallback.out")"
+    wait_line "$fallback_log" "^block " 8 || fail "the fallback does not draw under weston"
+    kill "$fallback" 2>/dev/null
+  else
+    echo "note: weston's headless backend does not start here; fallback not checked"
+    cat "$work/weston.log"
+  fi
+fi
+
+[ "$failed" = 0 ] && echo "wayland sway test: ok"
+exit "$failed"
