@@ -16,12 +16,12 @@ source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started proce
 # with a private runtime directory of its own; the saver and the tools reach
 # its socket by its absolute path.
 # (Run by a user already, the test runs it as that user.)
+as_user=()
 if [ "$(id -u)" = 0 ]; then
   uid=$(id -u nobody) gid=$(id -g nobody)
-  as_user() { setpriv --reuid="$uid" --regid="$gid" --clear-groups "$@"; }
+  as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
 else
   uid=$(id -u) gid=$(id -g)
-  as_user() { "$@"; }
 fi
 chmod 755 "$work"
 compositor_dir="$work/compositor"
@@ -44,7 +44,7 @@ chmod 644 "$work/sway.conf"
 start_sway() {
   env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WLR_BACKENDS=headless \
     WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    as_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+    "${as_user[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   started_pids+=($!)
   local i
   for i in $(seq 1 100); do
@@ -108,7 +108,7 @@ sleep 0.3
 # A full-screen terminal that keeps what it is typed.
 typed="$shared/typed"
 : >"$typed" && chmod 666 "$typed"
-as_user env HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+"${as_user[@]}" env HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
   foot -- sh -c "stty -icanon -echo; exec cat >>'$typed'" >"$work/foot.log" 2>&1 &
 started_pids+=($!)
 for i in $(seq 1 100); do
@@ -208,7 +208,7 @@ if command -v weston >/dev/null; then
   weston_dir="$work/weston"
   mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
   env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$weston_dir" \
-    as_user weston --backend=headless-backend.so --socket=wayland-w \
+    "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-w \
     --idle-time=0 >"$work/weston.log" 2>&1 &
   started_pids+=($!)
   for i in $(seq 1 100); do [ -S "$weston_dir/wayland-w" ] && break; sleep 0.05; done
