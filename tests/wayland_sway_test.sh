@@ -137,6 +137,11 @@ for output in HEADLESS-1 HEADLESS-2; do
   drawing "$output" || fail "$output does not draw"
 done
 [ "$(size_of HEADLESS-2)" = 1280x720 ] || fail "the scale-2 output's picture is $(size_of HEADLESS-2)"
+# One copy on a display: a second ends at once, drawing nothing.
+TAMARO_EVENT_LOG="$work/second.log" timeout 5 "$tamaro" /s >"$work/second.out" 2>&1
+status=$?
+[ "$status" = 0 ] || fail "a second copy ended with status $status: $(cat "$work/second.out")"
+[ -s "$work/second.log" ] && fail "a second copy drew: $(cat "$work/second.log")"
 
 # The keyboard is the saver's.
 type_keys a

@@ -53,6 +53,15 @@ bool XDisplayAnswers(std::string& why) {
   return false;
 }
 
+// The display a copy runs on, for the one-copy check: a Wayland display by
+// its socket's path (named by its path, or by its name in the runtime
+// directory), else the X display.
+std::string DisplayKey() {
+  const std::string wayland = Env("WAYLAND_DISPLAY");
+  if (wayland.empty() || Env("QT_QPA_PLATFORM").rfind("xcb", 0) == 0) return Env("DISPLAY");
+  return wayland.front() == '/' ? "wayland:" + wayland : "wayland:" + Env("XDG_RUNTIME_DIR") + "/" + wayland;
+}
+
 // A fatal message from Qt (a platform that cannot start) ends the program
 // with one line and status 1 rather than an abort and a core dump.
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -179,8 +188,7 @@ int main(int argc, char** argv) {
   // A second copy on the same display ends at once. The lines above that
   // show no window are decided first, so they need no display. A lock that
   // cannot be taken for another reason does not stop the saver.
-  const std::string display = Env("WAYLAND_DISPLAY").empty() ? Env("DISPLAY") : Env("WAYLAND_DISPLAY");
-  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), display);
+  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), DisplayKey());
   if (instance.result() == tamaro::qt::InstanceLock::Result::HeldByAnother) return 0;
   if (instance.result() == tamaro::qt::InstanceLock::Result::Unavailable)
     std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";

@@ -66,9 +66,16 @@ struct WaylandSaver::Output {
   int logical_x = 0, logical_y = 0, logical_width = 0, logical_height = 0;
   bool logical = false;  // the logical place and size came from xdg-output
 
+  int configured_width = 0, configured_height = 0;  // what its layer surface was told, once told
+
   Rect Area() const {
-    if (logical) return Rect{logical_x, logical_y, logical_x + logical_width, logical_y + logical_height};
-    return Rect{x, y, x + mode_width / scale, y + mode_height / scale};
+    Rect area = logical ? Rect{logical_x, logical_y, logical_x + logical_width, logical_y + logical_height}
+                        : Rect{x, y, x + mode_width / scale, y + mode_height / scale};
+    if (configured_width > 0 && configured_height > 0) {
+      area.x1 = area.x0 + configured_width;
+      area.y1 = area.y0 + configured_height;
+    }
+    return area;
   }
 };
 
@@ -236,9 +243,9 @@ const zxdg_output_v1_listener kXdgOutputListener{
     Ignore<zxdg_output_v1*, const char*>, Ignore<zxdg_output_v1*, const char*>};
 
 const zwlr_layer_surface_v1_listener kLayerListener{
-    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
       auto& window = *static_cast<WaylandSaver::Window*>(data);
-      window.saver->OnConfigure(window, serial);
+      window.saver->OnConfigure(window, serial, width, height);
     },
     [](void* data, zwlr_layer_surface_v1*) {
       auto& window = *static_cast<WaylandSaver::Window*>(data);
@@ -403,7 +410,12 @@ void WaylandSaver::OnGlobalRemove(std::uint32_t name) {
     wl_output_destroy(output->output);
 }
 
-void WaylandSaver::OnOutputDone(Output&) { ReportMonitors(); }
+// The output said what it is now; the next configure says again what its
+// surface's size is.
+void WaylandSaver::OnOutputDone(Output& output) {
+  output.configured_width = output.configured_height = 0;
+  ReportMonitors();
+}
 
 // Every output whose mode is known, in the order the compositor announced
 // them; the first is the primary one.
@@ -470,10 +482,21 @@ void WaylandSaver::ShowWindow(WindowId window) {
   wl_surface_commit(w.surface);
 }
 
-void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial) {
+// The size the compositor gives the surface is the output's, in surface
+// units. Where it differs from what the output said, it holds: the window
+// gets a fresh run at that size.
+void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
   zwlr_layer_surface_v1_ack_configure(window.layer, serial);
   const bool first = !window.configured;
   window.configured = true;
+  const Rect& area = window.monitor.area;
+  Output* output = FindOutput(window.output_name);
+  if (output && width > 0 && height > 0 && width <= 0x7FFF && height <= 0x7FFF &&
+      (static_cast<int>(width) != area.x1 - area.x0 || static_cast<int>(height) != area.y1 - area.y0)) {
+    output->configured_width = static_cast<int>(width);
+    output->configured_height = static_cast<int>(height);
+    ReportMonitors();  // a new presenter, which shows the whole picture once it can
+  }
   if (first) {
     screens_->Expose(window.id, Rect{0, 0, window.monitor.width, window.monitor.height});
   } else if (window.presenter) {

@@ -69,7 +69,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void OnGlobalRemove(std::uint32_t name);
   void OnOutputDone(Output& output);
-  void OnConfigure(Window& window, std::uint32_t serial);
+  void OnConfigure(Window& window, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   void OnLayerClosed(Window& window);
   void OnSeatCapabilities(std::uint32_t capabilities);
   void OnKeymap(int fd, std::uint32_t size);
