@@ -26,6 +26,19 @@ bool Inside(const Rect& r, Point p) { return p.x >= r.x0 && p.x < r.x1 && p.y >=
 
 }  // namespace
 
+std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const Rect> heads) {
+  std::vector<Rect> left;
+  for (const Rect& head : heads) {
+    if (head.empty()) continue;
+    const bool overlapped = std::any_of(monitors.begin(), monitors.end(), [&](const Rect& m) {
+      return m.x0 < head.x1 && head.x0 < m.x1 && m.y0 < head.y1 && head.y0 < m.y1;
+    });
+    const bool seen = std::find(left.begin(), left.end(), head) != left.end();
+    if (!overlapped && !seen) left.push_back(head);
+  }
+  return left;
+}
+
 Screens::Screens(FrontEnd& front_end) : front_end_(front_end), session_(static_cast<SessionOutput&>(*this)) {
   session_.on_block_start = [](WindowId window, int block) { saver_log::Block(window, block); };
 }

@@ -14,12 +14,19 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/canvas.h"
 #include "shell/front_end.h"
 #include "shell/saver_session.h"
 
 namespace tamaro {
+
+// The heads of a display (X11's Xinerama heads) that no monitor a
+// front-end found overlaps: where a display says less of its monitors than
+// its heads show (a nested server with Xinerama, say), these are monitors
+// too, so that no part of the desktop is left showing.
+std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const Rect> heads);
 
 class Screens : private SessionOutput {
  public:

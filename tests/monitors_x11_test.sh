@@ -2,7 +2,9 @@
 # The saver on two monitors: a nested X server (Xephyr) with two screens,
 # 1280x720 and 1024x600, inside a private Xvfb. Both are covered and drawing,
 # mouse moves on the second bring the hint there, and a monitor that grows
-# while the saver runs is covered again at its new size.
+# while the saver runs is covered again at its new size. Then a nested server
+# with Xinerama whose RandR names one output of its two heads: both heads
+# are covered.
 set -u
 tamaro=$1
 . "$(dirname "$0")/x11_lib.sh"
@@ -67,5 +69,33 @@ wait_line "$log" "hint shown" 3 2 || fail "a key brought no hint"
 xdotool key Escape
 wait_exit "$saver" 5 || fail "Escape in the hint did not end the program"
 [ "$exit_status" = 0 ] || fail "Escape in the hint ended with status $exit_status"
+
+# A nested server with Xinerama whose RandR says less than its heads show:
+# one 1280x720 output on a 2304x768 root. The second head is covered too.
+Xephyr -displayfd 4 +xinerama -screen 1280x720 -screen 1024x768 -nolisten tcp 4>"$work/xinerama" \
+  >"$work/xephyr-xinerama.log" 2>&1 &
+started_pids+=("$!")
+for i in $(seq 1 100); do [ -s "$work/xinerama" ] && break; sleep 0.05; done
+[ -s "$work/xinerama" ] || { echo "FAIL: Xephyr with Xinerama did not start"; cat "$work/xephyr-xinerama.log"; exit 1; }
+xinerama=":$(tr -d '[:space:]' <"$work/xinerama")"
+DISPLAY=$xinerama xsetroot -solid '#00FF00'
+heads_log=$work/heads-events.log
+DISPLAY=$xinerama TAMARO_EVENT_LOG=$heads_log "$tamaro" /s >"$work/heads.out" 2>&1 &
+heads_saver=$!
+started_pids+=("$heads_saver")
+wait_line "$heads_log" '^monitors 2' 10 || fail "the Xinerama head that RandR leaves out got no window"
+wait_line "$heads_log" '^block' 10 2 || fail "not every head started a block"
+covered=no
+for i in $(seq 1 12); do
+  import -display "$xinerama" -window root "$work/heads.png"
+  [ "$(count_colour "$work/heads.png" 2304x768+0+0 '#00FF00')" = 0 ] && { covered=yes; break; }
+  sleep 0.25
+done
+[ "$covered" = yes ] || fail "part of the Xinerama root shows the desktop"
+[ "$(lit_share "$work/heads.png" 1024x768+1280+0)" != 0 ] || fail "the second head shows no drawing"
+DISPLAY=$xinerama xdotool key a
+wait_line "$heads_log" "hint shown" 3 || fail "a key brought no hint on the Xinerama display"
+DISPLAY=$xinerama xdotool key Escape
+wait_exit "$heads_saver" 5 || fail "Escape in the hint did not end the saver on the Xinerama display"
 
 finish monitors_x11 "$log" "$work/saver.out"

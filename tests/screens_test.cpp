@@ -102,6 +102,26 @@ TEST(Screens, TheWindowUnderThePointer) {
   }
 }
 
+// A display's heads that no monitor overlaps become monitors; a head a
+// monitor covers even in part, an empty one or one said twice does not.
+TEST(Screens, HeadsThatNoMonitorOverlapsAreLeftOver) {
+  struct Case {
+    const char* name;
+    std::vector<Rect> monitors, heads, left;
+  };
+  const Rect first{0, 0, 1280, 720}, second{1280, 0, 2304, 768};
+  const Case cases[] = {
+      {"every head a monitor", {first, second}, {first, second}, {}},
+      {"one monitor of two heads (nested Xinerama)", {first}, {first, second}, {second}},
+      {"no heads reported", {first}, {}, {}},
+      {"a head the monitor covers in part", {Rect{0, 0, 1300, 720}}, {first, second}, {}},
+      {"a head touching the monitor's edge only", {first}, {Rect{0, 720, 1280, 800}}, {Rect{0, 720, 1280, 800}}},
+      {"an empty head and a head said twice", {first}, {Rect{5, 5, 5, 9}, second, second}, {second}},
+      {"no monitors at all", {}, {first, second}, {first, second}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeadsLeftOver(c.monitors, c.heads), c.left) << c.name;
+}
+
 // A key that reaches a saver window while the hint is up (the hint has not
 // taken the keyboard yet) is the hint's: a character closes it, Escape ends
 // the program, a key without a character does nothing.

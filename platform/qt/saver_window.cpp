@@ -8,11 +8,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "platform/qt/x11_heads.h"
 #include "platform/qt/x11_input.h"
 #include "shell/exit_hint.h"
 #include "shell/saver_log.h"
@@ -71,9 +73,10 @@ void HintWindow::mouseMoveEvent(QMouseEvent*) { screens_.HintPointerMove(); }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) { screens_.HintKey(Character(*event)); }
 
-SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      screens_(screens), id_(id), screen_(screen) {
+SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           (head ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())),
+      screens_(screens), id_(id), screen_(screen), head_(head) {
   setObjectName(Utf8(form1::kCaption));
   setWindowTitle(Utf8(form1::kCaption));
   setScreen(screen);  // where the monitor is a screen of its own, the window is made there
@@ -182,8 +185,12 @@ void SaverScreens::Follow(QScreen* screen) {
   connect(screen, &QScreen::physicalDotsPerInchChanged, this, report);
 }
 
+// Every screen Qt knows, less one that is leaving; on X11 also every
+// Xinerama head that none of them overlaps (keyed by its place in the list
+// of heads: no screen's address is that small).
 void SaverScreens::ReportMonitors(QScreen* leaving) {
   std::vector<Monitor> monitors;
+  std::vector<Rect> areas;
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen == leaving) continue;
     const QRect g = screen->geometry();
@@ -192,12 +199,34 @@ void SaverScreens::ReportMonitors(QScreen* leaving) {
                                static_cast<int>(std::lround(g.width() * dpr)),
                                static_cast<int>(std::lround(g.height() * dpr)), screen->logicalDotsPerInch(), dpr,
                                screen == QGuiApplication::primaryScreen()});
+    areas.push_back(monitors.back().area);
+  }
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && primary && primary != leaving) {
+    const std::vector<Rect> heads = XineramaHeads();
+    for (const Rect& head : HeadsLeftOver(areas, heads)) {
+      const auto index = static_cast<std::uintptr_t>(std::find(heads.begin(), heads.end(), head) - heads.begin());
+      monitors.push_back(Monitor{kHeadKey + index, head, head.x1 - head.x0, head.y1 - head.y0,
+                                 primary->logicalDotsPerInch(), 1.0, false});
+    }
   }
   screens_.MonitorsChanged(monitors);
 }
 
+// The screen a monitor is, or for a head of its own the primary screen
+// (whose root window the head is part of).
+QScreen* SaverScreens::ScreenOf(const Monitor& monitor, bool& head) {
+  head = false;
+  for (QScreen* screen : QGuiApplication::screens())
+    if (reinterpret_cast<std::uintptr_t>(screen) == monitor.key) return screen;
+  head = true;
+  return QGuiApplication::primaryScreen();
+}
+
 void SaverScreens::OpenWindow(WindowId window, const Monitor& monitor) {
-  auto& made = windows_[window] = std::make_unique<SaverWindow>(screens_, window, reinterpret_cast<QScreen*>(monitor.key));
+  bool head = false;
+  QScreen* screen = ScreenOf(monitor, head);
+  auto& made = windows_[window] = std::make_unique<SaverWindow>(screens_, window, screen, head);
   made->Place(monitor);
   // A click on the saver while the hint is up gives the focus back to it.
   made->on_click = [this] {
@@ -215,7 +244,10 @@ void SaverScreens::ShowWindow(WindowId window) {
   SaverWindow* w = Find(window);
   if (!w) return;
   if (!cursor_visible_) w->setCursor(Qt::BlankCursor);
-  w->showFullScreen();
+  if (w->head())
+    w->show();  // placed over its head, past the window manager
+  else
+    w->showFullScreen();
 }
 
 void SaverScreens::FocusWindow(WindowId window) {

@@ -37,9 +37,12 @@ class HintWindow : public QWidget {
 // One monitor's saver window: it covers its screen and shows its canvas.
 class SaverWindow : public QWidget {
  public:
-  SaverWindow(Screens& screens, WindowId id, QScreen* screen);
+  // `head`: over a Xinerama head that is no screen of Qt's, placed there
+  // rather than made full screen.
+  SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head);
 
   WindowId id() const { return id_; }
+  bool head() const { return head_; }
   QScreen* screen_of() const { return screen_; }
   void Place(const Monitor& monitor);
   void UsePresenter(bool shared);
@@ -58,6 +61,7 @@ class SaverWindow : public QWidget {
   Screens& screens_;
   WindowId id_;
   QScreen* screen_;
+  bool head_;
   double dpr_ = 1;
   bool shared_ = false;  // the picture goes to the display from shared memory
   std::array<QLabel*, 2> labels_{};
@@ -93,6 +97,9 @@ class SaverScreens : public QObject, private FrontEnd {
   // Every screen there is, less one that is leaving.
   void ReportMonitors(QScreen* leaving = nullptr);
   void Follow(QScreen* screen);
+  static QScreen* ScreenOf(const Monitor& monitor, bool& head);
+  // The keys of the monitors that are Xinerama heads: 1 and up.
+  static constexpr std::uintptr_t kHeadKey = 1;
   void HoldInput();
   void CheckInput();
   SaverWindow* Find(WindowId id) const;
