@@ -12,22 +12,7 @@ tamaro=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
 
-# sway refuses to run as root: the compositor runs as an unprivileged user
-# with a private runtime directory of its own; the saver and the tools reach
-# its socket by its absolute path.
-# (Run by a user already, the test runs it as that user.)
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  uid=$(id -u nobody) gid=$(id -g nobody)
-  as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
-else
-  uid=$(id -u) gid=$(id -g)
-fi
-chmod 755 "$work"
-compositor_dir="$work/compositor"
-mkdir -m 700 "$compositor_dir" && chown "$uid:$gid" "$compositor_dir"
-shared="$work/shared"  # files the terminal and the bindings write
-mkdir -m 777 "$shared"
+source "$here/sway_lib.sh"
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset DISPLAY QT_QPA_PLATFORM
@@ -39,20 +24,6 @@ default_border none
 bindsym Mod1+Tab exec touch $shared/binding-fired
 for_window [app_id="foot"] fullscreen enable
 EOF
-chmod 644 "$work/sway.conf"
-
-start_sway() {
-  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WLR_BACKENDS=headless \
-    WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    "${as_user[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-  started_pids+=($!)
-  local i
-  for i in $(seq 1 100); do
-    [ -S "$compositor_dir/wayland-1" ] && ls "$compositor_dir"/sway-ipc.*.sock >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1
-}
 
 # The share of an output's pixels that are the background's green, in
 # ten-thousandths rounded up (a single pixel counts), and a digest of its
@@ -94,9 +65,6 @@ drawing() {  # output
 type_keys() { wtype -s 150 "$@"; }
 
 start_sway
-export WAYLAND_DISPLAY="$compositor_dir/wayland-1"
-export SWAYSOCK
-SWAYSOCK=$(ls "$compositor_dir"/sway-ipc.*.sock)
 # The seat has a keyboard throughout, as a desktop has: each wtype below
 # brings a virtual keyboard of its own, and without one that stays the seat
 # would lose its keyboard between them and clients would have to take it
