@@ -21,6 +21,13 @@ void Canvas::Resize(int width, int height, double dpi, double dpr, const Present
   surface_->SetDrawMode(draw_mode);
 }
 
+bool Canvas::Busy() {
+  if (!presenter_) return false;
+  if (presenter_->Busy()) return true;
+  if (std::uint32_t* pixels = presenter_->pixels(); pixels && pixels != surface_->pixels()) surface_->MovePixels(pixels);
+  return false;
+}
+
 void Canvas::Present() {
   const ChangedRegion changed = surface_->TakeChangedRegion();
   if (!changed.empty() && presenter_) presenter_->Present(*surface_, changed);

@@ -21,8 +21,10 @@ class Presenter {
   virtual ~Presenter() = default;
   // The memory a surface of the presenter's size draws into, or null: the
   // surface keeps its own pixels and the presenter reads them from there.
+  // Once Busy says false it may be other memory than before, holding the
+  // same picture (the display reads one buffer while the next is drawn).
   virtual std::uint32_t* pixels() { return nullptr; }
-  // True while the display may still read the last picture sent: the
+  // True while the display may still read the memory drawn into: the
   // pixels must not change until it is done.
   virtual bool Busy() { return false; }
   // Shows the pieces of the surface that changed.
@@ -42,7 +44,10 @@ class Canvas {
 
   Surface& surface() { return *surface_; }
   const Surface& surface() const { return *surface_; }
-  bool Busy() const { return presenter_ && presenter_->Busy(); }
+  // True while the display still reads the memory the surface draws into:
+  // frames wait. Once it is done, the surface draws on in the memory the
+  // presenter gives.
+  bool Busy();
   // What changed since the last call goes to the display; nothing drawn,
   // nothing sent.
   void Present();

@@ -106,7 +106,7 @@ void Screens::Show() {
 }
 
 void Screens::Tick(double now) {
-  for (const auto& [id, window] : windows_)
+  for (auto& [id, window] : windows_)
     if (window.canvas.Busy()) return;
   session_.Tick(now);
   for (auto& [id, window] : windows_) window.canvas.Present();

@@ -39,6 +39,11 @@ Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr, 
 Surface::Surface(int width, int height, ScaleUnit unit, double dpi, double dpr)
     : Surface(width, height, unit, dpi, dpr, nullptr) {}
 
+void Surface::MovePixels(std::uint32_t* pixels) {
+  if (!owned_.empty() || !pixels) return;  // its own memory stays its own
+  pixels_ = std::span<std::uint32_t>(pixels, pixels_.size());
+}
+
 void Surface::SetDrawMode(int mode) { draw_mode_ = mode; }
 
 void Surface::SetDrawWidth(int width) {

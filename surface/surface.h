@@ -80,6 +80,11 @@ class Surface {
   // server reads the picture from, so that it is held once.
   Surface(int width, int height, ScaleUnit unit, double dpi, double dpr, std::uint32_t* pixels);
 
+  // Draws on in `pixels` (width * height), which already holds the same
+  // picture: memory a display reads while the next picture is drawn in
+  // another. Only for a surface made with memory of the caller's.
+  void MovePixels(std::uint32_t* pixels);
+
   int width() const { return width_; }
   int height() const { return height_; }
   const std::uint32_t* pixels() const { return pixels_.data(); }

@@ -30,7 +30,7 @@
 namespace tamaro::wayland {
 namespace {
 
-// Two buffers: the compositor reads one while the next picture goes into
+// Two buffers: the compositor reads one while the next picture is drawn in
 // the other.
 constexpr int kBuffers = 2;
 
@@ -106,9 +106,10 @@ struct WaylandSaver::Hint {
   }
 };
 
-// A window's picture from shared memory: a few buffers in one pool, each
-// written only after the compositor released it, brought up to date with
-// what it missed, sent with the damage since the last commit.
+// A window's picture from shared memory: a few buffers in one pool, the
+// picture drawn in one of them. Each wake sends the buffer drawn in with
+// the damage since the last commit; while the compositor holds it, the
+// picture moves on to a released buffer, brought up to date first.
 class ShmPresenter : public Presenter {
  public:
   ShmPresenter(WaylandSaver::Window& window, wl_shm* shm, int width, int height)
@@ -131,18 +132,35 @@ class ShmPresenter : public Presenter {
     if (window_.presenter == this) window_.presenter = nullptr;
   }
 
-  bool Busy() override { return !window_.closed && (!window_.configured || ring_.Free() < 0); }
-  void Present(const Surface& surface, const ChangedRegion& changed) override {
+  std::uint32_t* pixels() override { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
+  // Frames wait for the first configure, and while the compositor holds
+  // every buffer; otherwise the picture is in a buffer it does not read.
+  bool Busy() override {
+    if (buffers_.empty() || window_.closed) return false;
+    if (!window_.configured) return true;
+    if (!ring_.held(ring_.drawing())) return false;
+    const std::optional<BufferRing::Move> move = ring_.Next();
+    if (!move) return true;
+    const std::uint32_t* from = Pixels(move->from);
+    std::uint32_t* to = Pixels(move->to);
+    for (const Rect& r : move->copy.rects())
+      for (int y = r.y0; y < r.y1; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
+        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.x1 - r.x0) * 4);
+      }
+    return false;
+  }
+  void Present(const Surface&, const ChangedRegion& changed) override {
     for (const Rect& r : changed.rects()) Add(r);
-    Send(surface);
+    Send();
   }
-  void Expose(const Surface& surface, const Rect& area) override {
+  void Expose(const Surface&, const Rect& area) override {
     Add(area);
-    Send(surface);
+    Send();
   }
-  // What waited for a configure or a released buffer goes now.
-  void SendWaiting(const Surface& surface) {
-    if (!damage_.empty()) Send(surface);
+  // What waited for a configure goes now.
+  void SendWaiting() {
+    if (!damage_.empty()) Send();
   }
   void Released(wl_buffer* buffer) {
     const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
@@ -150,23 +168,25 @@ class ShmPresenter : public Presenter {
   }
 
  private:
+  std::uint32_t* Pixels(int b) const {
+    return static_cast<std::uint32_t*>(memory_.data) + static_cast<std::size_t>(b) * width_ * height_;
+  }
   void Add(const Rect& r) {
     const Rect clipped = r.ClippedTo(width_, height_);
     if (clipped.empty()) return;
     ring_.Changed(clipped);
     damage_.Unite(clipped);
   }
-  void Send(const Surface& surface) {
+  // The buffer drawn in, with what changed since the last commit. While the
+  // compositor holds it nothing was drawn since it was sent: it shows
+  // everything already.
+  void Send() {
     if (buffers_.empty() || window_.closed || !window_.configured || damage_.empty()) return;
-    const int b = ring_.Free();
-    if (b < 0) return;
-    auto* pixels = static_cast<std::uint32_t*>(memory_.data) + static_cast<std::size_t>(b) * width_ * height_;
-    for (const Rect& r : ring_.Send(b).rects()) {
-      for (int y = r.y0; y < r.y1; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * width_;
-        std::memcpy(pixels + row + r.x0, surface.pixels() + row + r.x0, static_cast<std::size_t>(r.x1 - r.x0) * 4);
-      }
+    if (ring_.held(ring_.drawing())) {
+      damage_.Clear();
+      return;
     }
+    const int b = ring_.Send();
     wl_surface_attach(window_.surface, buffers_[static_cast<std::size_t>(b)], 0, 0);
     for (const Rect& r : damage_.rects()) wl_surface_damage_buffer(window_.surface, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     damage_.Clear();
@@ -500,7 +520,7 @@ void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial, std::uint32
   if (first) {
     screens_->Expose(window.id, Rect{0, 0, window.monitor.width, window.monitor.height});
   } else if (window.presenter) {
-    if (const Surface* surface = screens_->surface(window.id)) window.presenter->SendWaiting(*surface);
+    window.presenter->SendWaiting();
     wl_surface_commit(window.surface);
   }
 }
