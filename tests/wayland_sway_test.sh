@@ -6,9 +6,10 @@
 # no compositor binding firing), that outputs that come or change are
 # covered within a second, that swayidle starts one copy, and that a
 # compositor without the layer shell gets Qt's path and says so.
-# Usage: wayland_sway_test.sh TAMARO
+# Usage: wayland_sway_test.sh TAMARO WAYLAND_POINTER
 set -u
 tamaro=$1
+pointer=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
 
@@ -127,6 +128,39 @@ sleep 0.5
 type_keys e
 wait_line "$log" "^hint closed" 3 2 || fail "a character did not close the second hint"
 
+# The pointer (a virtual one: the headless compositor has none) in a layout
+# of 1920x720: the first output at 0,0, the second (scale 2: 640x360) right
+# of it. Eleven moves on the second bring the hint there; the cursor is
+# hidden over the saver and comes back on a move under the hint.
+# (The pointer first comes to rest on the second output: arriving over a
+# surface is no move on it, as a resting pointer under a saver that appears.)
+exec {moves}> >("$pointer" 1920 720 2>"$work/pointer.log")
+sleep 0.3
+echo "1400 100" >&"$moves"
+sleep 0.3
+for i in $(seq 1 10); do echo "$((1400 + 5 * i)) 100" >&"$moves"; sleep 0.05; done
+sleep 0.3
+[ "$(grep -c '^hint shown' "$log")" = 2 ] || fail "ten pointer moves brought the hint"
+echo "1455 100" >&"$moves"
+wait_line "$log" "^hint shown" 3 3 || fail "eleven pointer moves brought no hint: $(cat "$work/pointer.log")"
+sleep 0.3
+[ "$(colour_pixels HEADLESS-2 '#000080')" -gt 1000 ] || fail "the hint is not on the output under the pointer"
+[ "$(colour_pixels HEADLESS-1 '#000080')" = 0 ] || fail "the hint is on the output the pointer is not on"
+# A move over the hint shows the cursor there (the move that brought the
+# hint showed it already, as the system does on every move; the run had
+# hidden it, as the log says): over the hint's plain left margin, at
+# 1460,170 of the layout (360,340 in the second output's pixels), the cursor
+# is drawn in the hint's colour.
+[ "$(grep -c '^cursor hidden' "$log")" -ge 1 ] || fail "the cursor was never hidden"
+echo "1460 170" >&"$moves"
+sleep 0.3
+grim -o HEADLESS-2 "$work/cursor.png"
+[ "$(convert "$work/cursor.png" -crop 12x12+360+340 +repage -fill black -opaque '#000080' -fill white +opaque black \
+      -format '%[fx:round(mean*w*h)]' info:)" -ge 10 ] || fail "the cursor does not show over the hint"
+type_keys f
+wait_line "$log" "^hint closed" 3 3 || fail "a character did not close the hint the pointer brought"
+exec {moves}>&-
+
 # An output that comes is covered and drawing within a second; so is one
 # whose scale changes.
 swaymsg create_output >/dev/null
@@ -140,7 +174,7 @@ drawing HEADLESS-3 || fail "the output whose scale changed does not draw"
 
 # Escape in the hint ends the saver with status 0, and every surface goes.
 type_keys c
-wait_line "$log" "^hint shown" 3 3 || fail "no third hint"
+wait_line "$log" "^hint shown" 3 4 || fail "no fourth hint"
 type_keys -k Escape
 for i in $(seq 1 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$saver" 2>/dev/null; then
