@@ -4,8 +4,9 @@
 # terminal. Checks that every output is covered and drawing, that the
 # keyboard is the saver's (the hint, Escape, no key reaching the terminal,
 # no compositor binding firing), that outputs that come or change are
-# covered within a second, that swayidle starts one copy, and that a
-# compositor without the layer shell gets Qt's path and says so.
+# covered within a second, that swayidle starts one copy, that the dialog's
+# test button shows the saver, and that a compositor without the layer
+# shell gets Qt's path and says so.
 # Usage: wayland_sway_test.sh TAMARO WAYLAND_POINTER
 set -u
 tamaro=$1
@@ -79,7 +80,8 @@ typed="$shared/typed"
 : >"$typed" && chmod 666 "$typed"
 "${as_user[@]}" env HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
   foot -- sh -c "stty -icanon -echo; exec cat >>'$typed'" >"$work/foot.log" 2>&1 &
-started_pids+=($!)
+terminal=$!
+started_pids+=($terminal)
 for i in $(seq 1 100); do
   swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "foot"' && break
   sleep 0.1
@@ -209,6 +211,24 @@ wait_line "$idle_log" "^hint shown" 3 || fail "the idle copy showed no hint"
 type_keys -k Escape
 for i in $(seq 1 50); do pgrep -f "^$tamaro /s" >/dev/null || break; sleep 0.1; done
 pgrep -f "^$tamaro /s" >/dev/null && fail "the idle copy did not end on Escape"
+
+# --- the dialog floats (its size is fixed), and a test button shows the
+# saver on the layer surfaces (the terminal has had its checks and goes) ---
+kill "$terminal" 2>/dev/null
+sleep 0.3
+dialog_log="$work/dialog-events.log"
+TAMARO_EVENT_LOG="$dialog_log" "$tamaro" /c >"$work/dialog.out" 2>&1 &
+dialog=$!
+started_pids+=($dialog)
+wait_line "$dialog_log" "^corner done" 10 || fail "the dialog did not show: $(cat "$dialog_log" "$work/dialog.out")"
+sleep 0.3
+[ "$(green_share HEADLESS-1)" -gt 5000 ] || fail "the dialog covers the output (not floating)"
+type_keys -k Tab
+type_keys -k Return
+wait_line "$dialog_log" "^test " 3 || fail "a test button did not start the saver"
+wait_covered HEADLESS-1 3 || fail "the saver from the dialog does not cover the first output"
+wait_covered HEADLESS-2 3 || fail "the saver from the dialog does not cover the second output"
+kill "$dialog" 2>/dev/null
 
 # --- a compositor without the layer shell: Qt's path, said in the log ---
 if command -v weston >/dev/null; then

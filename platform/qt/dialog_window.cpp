@@ -126,7 +126,9 @@ DialogWindow::~DialogWindow() = default;
 void DialogWindow::ShowCentred() {
   const QSize client(TwipsToPixels(dialog::kClientWidthTwips, logicalDpiY()),
                      TwipsToPixels(dialog::kClientHeightTwips, logicalDpiY()));
-  resize(client);
+  // A fixed size, as the dialog's border is fixed: a tiling window manager
+  // (sway) floats it rather than stretching it over the screen.
+  setFixedSize(client);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.x() + (screen.width() - client.width()) / 2, screen.y() + (screen.height() - client.height()) / 2);
   show();
