@@ -582,6 +582,9 @@ void WaylandSaver::ApplyCursor() {
 // The hint: a sub-surface of the saver's surface at `at`, drawn once; the
 // saver's surface keeps the keyboard, and the core treats its keys as the
 // hint's while the hint is up.
+// Departure: the hint is a window of its own; here it is part of the saver's
+// surface, as a surface of its own would be one more overlay surface taking
+// the keyboard from the saver's.
 void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
   auto it = windows_.find(on);
   if (it == windows_.end()) return;
