@@ -173,6 +173,14 @@ swaymsg output HEADLESS-3 scale 2 >/dev/null
 sleep 0.3
 wait_covered HEADLESS-3 1 || fail "the output whose scale changed is not covered"
 drawing HEADLESS-3 || fail "the output whose scale changed does not draw"
+# An output switched off and on again is covered again. (sway keeps a
+# disabled output's global; an output that goes for good cannot be made
+# with the headless backend of this sway.)
+swaymsg output HEADLESS-3 disable >/dev/null
+sleep 0.3
+drawing HEADLESS-1 || fail "the first output stopped drawing when another was switched off"
+swaymsg output HEADLESS-3 enable >/dev/null
+wait_covered HEADLESS-3 1 || fail "the output enabled again is not covered within a second"
 
 # Escape in the hint ends the saver with status 0, and every surface goes.
 type_keys c
