@@ -15,6 +15,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
 
 source "$here/sway_lib.sh"
+# Under AddressSanitizer a leak's stack must reach past libwayland-client
+# (built without frame pointers) for the suppression of Qt's own Wayland
+# connection to apply.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset DISPLAY QT_QPA_PLATFORM
@@ -65,6 +69,15 @@ drawing() {  # output
   return 1
 }
 type_keys() { wtype -s 150 "$@"; }
+# Waits up to three seconds for the hint's colour on one of the outputs.
+wait_hint() {  # output...
+  local i output
+  for i in $(seq 1 15); do
+    for output in "$@"; do [ "$(colour_pixels "$output" '#000080')" -gt 1000 ] && return 0; done
+    sleep 0.2
+  done
+  return 1
+}
 
 start_sway
 # The seat has a keyboard throughout, as a desktop has: each wtype below
@@ -117,8 +130,7 @@ status=$?
 # The keyboard is the saver's.
 type_keys a
 wait_line "$log" "^hint shown" 3 || fail "a typed character brought no hint"
-hint_pixels=$(( $(colour_pixels HEADLESS-1 '#000080') + $(colour_pixels HEADLESS-2 '#000080') ))
-[ "$hint_pixels" -gt 1000 ] || fail "the hint is not on screen ($hint_pixels pixels of its colour)"
+wait_hint HEADLESS-1 HEADLESS-2 || fail "the hint is not on screen"
 type_keys b
 wait_line "$log" "^hint closed" 3 || fail "a second character did not close the hint"
 # Alt+Tab is a key like any other under the saver: it brings the hint, and
@@ -146,7 +158,7 @@ sleep 0.3
 echo "1455 100" >&"$moves"
 wait_line "$log" "^hint shown" 3 3 || fail "eleven pointer moves brought no hint: $(cat "$work/pointer.log")"
 sleep 0.3
-[ "$(colour_pixels HEADLESS-2 '#000080')" -gt 1000 ] || fail "the hint is not on the output under the pointer"
+wait_hint HEADLESS-2 || fail "the hint is not on the output under the pointer"
 [ "$(colour_pixels HEADLESS-1 '#000080')" = 0 ] || fail "the hint is on the output the pointer is not on"
 # A move over the hint shows the cursor there (the move that brought the
 # hint showed it already, as the system does on every move; the run had

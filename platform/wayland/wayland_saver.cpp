@@ -116,7 +116,9 @@ class ShmPresenter : public Presenter {
       : window_(window), ring_(kBuffers, width, height), width_(width), height_(height) {
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    if (!memory_.Make(bytes * kBuffers)) return;
+    // A pool's size is a 32-bit number: a picture too large for it is drawn
+    // but not shown, rather than ending the connection.
+    if (bytes * kBuffers > static_cast<std::size_t>(INT32_MAX) || !memory_.Make(bytes * kBuffers)) return;
     wl_shm_pool* pool = wl_shm_create_pool(shm, memory_.fd, static_cast<std::int32_t>(bytes * kBuffers));
     for (int b = 0; b < kBuffers; ++b) {
       wl_buffer* buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(bytes * b), width, height,
@@ -207,6 +209,17 @@ class ShmPresenter : public Presenter {
 namespace {
 
 WaylandSaver& Saver(void* data) { return *static_cast<WaylandSaver*>(data); }
+
+// Ends a client object: with its release request where the version bound
+// has one (from `since`), else on the client's side only.
+template <typename T>
+void Release(T* object, std::uint32_t since, std::uint32_t opcode) {
+  auto* proxy = reinterpret_cast<wl_proxy*>(object);
+  if (wl_proxy_get_version(proxy) >= since)
+    wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
+  else
+    wl_proxy_destroy(proxy);
+}
 
 template <typename... A>
 void Ignore(void*, A...) {}
@@ -358,23 +371,42 @@ WaylandSaver::WaylandSaver(wl_display* display, std::function<TextHook()> saver_
   connect(&hint_timer_, &QTimer::timeout, this, [this] { screens_->HintTimer(); });
 }
 
+// Every object of the connection goes before it: the canvases (and their
+// buffers) first, then the windows' surfaces, the outputs, the input and
+// the globals.
 WaylandSaver::~WaylandSaver() {
   notifier_.reset();
   screens_.reset();
   hint_.reset();
+  for (auto& [id, window] : windows_) DestroyWindow(*window);
   windows_.clear();
   for (auto& [name, output] : outputs_) {
     if (output->xdg) zxdg_output_v1_destroy(output->xdg);
-    wl_output_destroy(output->output);
+    Release(output->output, 3, WL_OUTPUT_RELEASE);
   }
   if (cursor_surface_) wl_surface_destroy(cursor_surface_);
   if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
-  if (pointer_) wl_pointer_destroy(pointer_);
-  if (keyboard_) wl_keyboard_destroy(keyboard_);
+  if (pointer_) Release(pointer_, 3, WL_POINTER_RELEASE);
+  if (keyboard_) Release(keyboard_, 3, WL_KEYBOARD_RELEASE);
+  if (seat_) Release(seat_, 5, WL_SEAT_RELEASE);
+  if (layer_shell_) Release(layer_shell_, 3, ZWLR_LAYER_SHELL_V1_DESTROY);
+  if (inhibit_manager_) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibit_manager_);
+  if (xdg_output_manager_) zxdg_output_manager_v1_destroy(xdg_output_manager_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
   if (xkb_state_) xkb_state_unref(xkb_state_);
   if (keymap_) xkb_keymap_unref(keymap_);
   xkb_context_unref(xkb_);
+  wl_display_flush(display_);
   wl_display_disconnect(display_);
+}
+
+void WaylandSaver::DestroyWindow(Window& w) {
+  if (w.inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(w.inhibitor);
+  if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+  wl_surface_destroy(w.surface);
 }
 
 void WaylandSaver::OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
@@ -392,7 +424,6 @@ void WaylandSaver::OnGlobal(wl_registry* registry, std::uint32_t name, const cha
     seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 7));
     wl_seat_add_listener(seat_, &kSeatListener, this);
   } else if (what == zwlr_layer_shell_v1_interface.name) {
-    layer_shell_version_ = std::min(version, 4u);
     layer_shell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
   } else if (what == zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) {
     inhibit_manager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
@@ -424,10 +455,7 @@ void WaylandSaver::OnGlobalRemove(std::uint32_t name) {
   outputs_.erase(it);
   ReportMonitors();  // its window closes before the output goes
   if (output->xdg) zxdg_output_v1_destroy(output->xdg);
-  if (wl_output_get_version(output->output) >= 3)
-    wl_output_release(output->output);
-  else
-    wl_output_destroy(output->output);
+  Release(output->output, 3, WL_OUTPUT_RELEASE);
 }
 
 // The output said what it is now; the next configure says again what its
@@ -473,9 +501,7 @@ void WaylandSaver::CloseWindow(WindowId window) {
   if (hint_ && screens_->hint_window() == window) hint_.reset();
   if (keyboard_focus_ == w.surface) keyboard_focus_ = nullptr;
   if (pointer_focus_ == w.surface) pointer_focus_ = nullptr;
-  if (w.inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(w.inhibitor);
-  if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
-  wl_surface_destroy(w.surface);
+  DestroyWindow(w);
   windows_.erase(it);
 }
 
@@ -662,7 +688,7 @@ void WaylandSaver::OnSeatCapabilities(std::uint32_t capabilities) {
     keyboard_ = wl_seat_get_keyboard(seat_);
     wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
   } else if (!keyboard && keyboard_) {
-    wl_keyboard_release(keyboard_);
+    Release(keyboard_, 3, WL_KEYBOARD_RELEASE);
     keyboard_ = nullptr;
     keyboard_focus_ = nullptr;
   }
@@ -670,7 +696,7 @@ void WaylandSaver::OnSeatCapabilities(std::uint32_t capabilities) {
     pointer_ = wl_seat_get_pointer(seat_);
     wl_pointer_add_listener(pointer_, &kPointerListener, this);
   } else if (!pointer && pointer_) {
-    wl_pointer_release(pointer_);
+    Release(pointer_, 3, WL_POINTER_RELEASE);
     pointer_ = nullptr;
     pointer_focus_ = nullptr;
   }

@@ -100,6 +100,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   void EndProgram() override;
 
   void ReportMonitors();
+  void DestroyWindow(Window& window);
   void ReadEvents();
   void Flush();
   void Lost();
@@ -116,7 +117,6 @@ class WaylandSaver : public QObject, private FrontEnd {
   wl_keyboard* keyboard_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
-  std::uint32_t layer_shell_version_ = 0;
   zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager_ = nullptr;
   zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
   std::map<std::uint32_t, std::unique_ptr<Output>> outputs_;  // by global name
