@@ -79,6 +79,13 @@ wait_hint() {  # output...
   return 1
 }
 
+# A Wayland display that does not answer, and no X display: one line and
+# status 1.
+WAYLAND_DISPLAY="$work/no-such-display" "$tamaro" /s >"$work/nodisplay.out" 2>&1
+status=$?
+[ "$status" = 1 ] && [ "$(wc -l <"$work/nodisplay.out")" = 1 ] && grep -q "cannot open the Wayland display" "$work/nodisplay.out" ||
+  fail "a Wayland display that does not answer gave status $status and: $(cat "$work/nodisplay.out")"
+
 start_sway
 # The seat has a keyboard throughout, as a desktop has: each wtype below
 # brings a virtual keyboard of its own, and without one that stays the seat
@@ -217,20 +224,24 @@ wait_for_text "$typed" z || fail "the terminal did not get a key typed after the
 
 # --- swayidle starts one copy once the desktop is idle ---
 idle_log="$work/idle-events.log"
-swayidle -w timeout 1 "TAMARO_EVENT_LOG='$idle_log' TAMARO_SEED=3 '$tamaro' /s" >"$work/swayidle.log" 2>&1 &
+# (each copy it starts writes its process id first, the same as the saver's)
+starts="$work/idle-starts"
+swayidle -w timeout 1 "echo \$\$ >>'$starts'; exec env TAMARO_EVENT_LOG='$idle_log' TAMARO_SEED=3 '$tamaro' /s" \
+  >"$work/swayidle.log" 2>&1 &
 idle=$!
 started_pids+=($idle)
 wait_line "$idle_log" "^presenter layer shell" 10 || fail "swayidle did not start the saver: $(cat "$work/swayidle.log")"
 sleep 3
-copies=$(pgrep -c -f "^$tamaro /s" || true)
-[ "$copies" = 1 ] || fail "swayidle left $copies copies running"
+[ "$(wc -l <"$starts")" = 1 ] || fail "swayidle started $(wc -l <"$starts") copies"
+idle_saver=$(head -1 "$starts")
+kill -0 "$idle_saver" 2>/dev/null || fail "the copy swayidle started is not running"
 [ "$(grep -c '^presenter' "$idle_log")" = 1 ] || fail "more than one copy drew: $(cat "$idle_log")"
 kill "$idle" 2>/dev/null
 type_keys d
 wait_line "$idle_log" "^hint shown" 3 || fail "the idle copy showed no hint"
 type_keys -k Escape
-for i in $(seq 1 50); do pgrep -f "^$tamaro /s" >/dev/null || break; sleep 0.1; done
-pgrep -f "^$tamaro /s" >/dev/null && fail "the idle copy did not end on Escape"
+for i in $(seq 1 50); do kill -0 "$idle_saver" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$idle_saver" 2>/dev/null && fail "the idle copy did not end on Escape"
 
 # --- the dialog floats (its size is fixed), and a test button shows the
 # saver on the layer surfaces (the terminal has had its checks and goes) ---

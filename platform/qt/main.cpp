@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include "platform/qt/dialog_window.h"
@@ -39,12 +40,22 @@ bool HaveDisplay() {
   return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
 }
 
-// Where Qt will open an X display, that display must answer: a refused or
-// missing display gets one line and status 1, not Qt's abort.
-bool XDisplayAnswers(std::string& why) {
+// Where Qt will open a display, that display must answer: a refused or
+// missing one gets one line and status 1, not Qt's abort. Qt tries a
+// Wayland display first where one is named, then the X display; a daemon's
+// hack draws on X11 only.
+bool DisplayAnswers(bool x11_only, std::string& why) {
   const std::string platform = Env("QT_QPA_PLATFORM");
-  const bool xcb = platform.rfind("xcb", 0) == 0 || (platform.empty() && Env("WAYLAND_DISPLAY").empty());
-  if (!xcb) return true;
+  const std::string wayland = Env("WAYLAND_DISPLAY");
+  if (!x11_only && !wayland.empty() && (platform.empty() || platform.rfind("wayland", 0) == 0)) {
+    if (wl_display* display = wl_display_connect(nullptr)) {
+      wl_display_disconnect(display);
+      return true;
+    }
+    why = "cannot open the Wayland display \"" + wayland + "\"";
+    if (!platform.empty() || Env("DISPLAY").empty()) return false;
+  }
+  if (!x11_only && !platform.empty() && platform.rfind("xcb", 0) != 0) return true;  // offscreen and the like
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const int error = xcb_connection_has_error(connection);
   xcb_disconnect(connection);
@@ -162,7 +173,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  if (!XDisplayAnswers(why)) {
+  if (!DisplayAnswers(action == tamaro::StartAction::DrawInto, why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
   }
