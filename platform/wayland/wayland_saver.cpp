@@ -19,7 +19,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
-#include "platform/wayland/buffer_ring.h"
+#include "platform/wayland/shm_presenter.h"
 #include "shell/saver_log.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 // The layer shell's C header names an argument "namespace".
@@ -28,34 +28,6 @@
 #undef namespace
 
 namespace tamaro::wayland {
-namespace {
-
-// Two buffers: the compositor reads one while the next picture is drawn in
-// the other.
-constexpr int kBuffers = 2;
-
-// Shared memory the compositor maps: a sealed-size memfd.
-struct SharedMemory {
-  int fd = -1;
-  void* data = MAP_FAILED;
-  std::size_t size = 0;
-
-  bool Make(std::size_t bytes) {
-    fd = memfd_create("tamaro-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) return false;
-    data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) return false;
-    size = bytes;
-    return true;
-  }
-  ~SharedMemory() {
-    if (data != MAP_FAILED) munmap(data, size);
-    if (fd >= 0) close(fd);
-  }
-};
-
-}  // namespace
 
 struct WaylandSaver::Output {
   WaylandSaver* saver;
@@ -83,13 +55,10 @@ struct WaylandSaver::Window {
   WaylandSaver* saver;
   WindowId id;
   std::uint32_t output_name;
-  wl_surface* surface = nullptr;
+  SurfaceState state;  // its wl_surface, configured or closed, its presenter
   zwlr_layer_surface_v1* layer = nullptr;
   zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
   Monitor monitor;
-  bool configured = false;
-  bool closed = false;  // the compositor ended its layer surface
-  ShmPresenter* presenter = nullptr;
 };
 
 struct WaylandSaver::Hint {
@@ -104,106 +73,6 @@ struct WaylandSaver::Hint {
     if (surface) wl_surface_destroy(surface);
     if (buffer) wl_buffer_destroy(buffer);
   }
-};
-
-// A window's picture from shared memory: a few buffers in one pool, the
-// picture drawn in one of them. Each wake sends the buffer drawn in with
-// the damage since the last commit; while the compositor holds it, the
-// picture moves on to a released buffer, brought up to date first.
-class ShmPresenter : public Presenter {
- public:
-  ShmPresenter(WaylandSaver::Window& window, wl_shm* shm, int width, int height)
-      : window_(window), ring_(kBuffers, width, height), width_(width), height_(height) {
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    // A pool's size is a 32-bit number: a picture too large for it is drawn
-    // but not shown, rather than ending the connection.
-    if (bytes * kBuffers > static_cast<std::size_t>(INT32_MAX) || !memory_.Make(bytes * kBuffers)) return;
-    wl_shm_pool* pool = wl_shm_create_pool(shm, memory_.fd, static_cast<std::int32_t>(bytes * kBuffers));
-    for (int b = 0; b < kBuffers; ++b) {
-      wl_buffer* buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(bytes * b), width, height,
-                                                    static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
-      wl_buffer_add_listener(buffer, &kBufferListener, this);
-      buffers_.push_back(buffer);
-    }
-    wl_shm_pool_destroy(pool);
-    window_.presenter = this;
-  }
-  ~ShmPresenter() override {
-    for (wl_buffer* buffer : buffers_) wl_buffer_destroy(buffer);
-    if (window_.presenter == this) window_.presenter = nullptr;
-  }
-
-  std::uint32_t* pixels() override { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
-  // Frames wait for the first configure, and while the compositor holds
-  // every buffer; otherwise the picture is in a buffer it does not read.
-  bool Busy() override {
-    if (buffers_.empty() || window_.closed) return false;
-    if (!window_.configured) return true;
-    if (!ring_.held(ring_.drawing())) return false;
-    const std::optional<BufferRing::Move> move = ring_.Next();
-    if (!move) return true;
-    const std::uint32_t* from = Pixels(move->from);
-    std::uint32_t* to = Pixels(move->to);
-    for (const Rect& r : move->copy.rects())
-      for (int y = r.y0; y < r.y1; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
-        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.x1 - r.x0) * 4);
-      }
-    return false;
-  }
-  void Present(const Surface&, const ChangedRegion& changed) override {
-    for (const Rect& r : changed.rects()) Add(r);
-    Send();
-  }
-  void Expose(const Surface&, const Rect& area) override {
-    Add(area);
-    Send();
-  }
-  // What waited for a configure goes now.
-  void SendWaiting() {
-    if (!damage_.empty()) Send();
-  }
-  void Released(wl_buffer* buffer) {
-    const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
-    if (it != buffers_.end()) ring_.Released(static_cast<int>(it - buffers_.begin()));
-  }
-
- private:
-  std::uint32_t* Pixels(int b) const {
-    return static_cast<std::uint32_t*>(memory_.data) + static_cast<std::size_t>(b) * width_ * height_;
-  }
-  void Add(const Rect& r) {
-    const Rect clipped = r.ClippedTo(width_, height_);
-    if (clipped.empty()) return;
-    ring_.Changed(clipped);
-    damage_.Unite(clipped);
-  }
-  // The buffer drawn in, with what changed since the last commit. While the
-  // compositor holds it nothing was drawn since it was sent: it shows
-  // everything already.
-  void Send() {
-    if (buffers_.empty() || window_.closed || !window_.configured || damage_.empty()) return;
-    if (ring_.held(ring_.drawing())) {
-      damage_.Clear();
-      return;
-    }
-    const int b = ring_.Send();
-    wl_surface_attach(window_.surface, buffers_[static_cast<std::size_t>(b)], 0, 0);
-    for (const Rect& r : damage_.rects()) wl_surface_damage_buffer(window_.surface, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    damage_.Clear();
-    wl_surface_commit(window_.surface);
-  }
-
-  static void OnRelease(void* data, wl_buffer* buffer) { static_cast<ShmPresenter*>(data)->Released(buffer); }
-  static constexpr wl_buffer_listener kBufferListener{OnRelease};
-
-  WaylandSaver::Window& window_;
-  SharedMemory memory_;
-  std::vector<wl_buffer*> buffers_;
-  BufferRing ring_;
-  ChangedRegion damage_;  // what changed since the last commit
-  int width_, height_;
 };
 
 namespace {
@@ -406,7 +275,7 @@ WaylandSaver::~WaylandSaver() {
 void WaylandSaver::DestroyWindow(Window& w) {
   if (w.inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(w.inhibitor);
   if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
-  wl_surface_destroy(w.surface);
+  wl_surface_destroy(w.state.surface);
 }
 
 void WaylandSaver::OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
@@ -486,7 +355,7 @@ void WaylandSaver::OpenWindow(WindowId window, const Monitor& monitor) {
   made->id = window;
   made->output_name = static_cast<std::uint32_t>(monitor.key);
   made->monitor = monitor;
-  made->surface = wl_compositor_create_surface(compositor_);
+  made->state.surface = wl_compositor_create_surface(compositor_);
   windows_[window] = std::move(made);
 }
 
@@ -499,8 +368,8 @@ void WaylandSaver::CloseWindow(WindowId window) {
   if (it == windows_.end()) return;
   Window& w = *it->second;
   if (hint_ && screens_->hint_window() == window) hint_.reset();
-  if (keyboard_focus_ == w.surface) keyboard_focus_ = nullptr;
-  if (pointer_focus_ == w.surface) pointer_focus_ = nullptr;
+  if (keyboard_focus_ == w.state.surface) keyboard_focus_ = nullptr;
+  if (pointer_focus_ == w.state.surface) pointer_focus_ = nullptr;
   DestroyWindow(w);
   windows_.erase(it);
 }
@@ -514,7 +383,7 @@ void WaylandSaver::ShowWindow(WindowId window) {
   Window& w = *it->second;
   Output* output = FindOutput(w.output_name);
   if (!output) return;
-  w.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, w.surface, output->output,
+  w.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, w.state.surface, output->output,
                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tamaro");
   zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
   zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -524,8 +393,8 @@ void WaylandSaver::ShowWindow(WindowId window) {
   zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
   if (inhibit_manager_ && seat_)
-    w.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(inhibit_manager_, w.surface, seat_);
-  wl_surface_commit(w.surface);
+    w.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(inhibit_manager_, w.state.surface, seat_);
+  wl_surface_commit(w.state.surface);
 }
 
 // The size the compositor gives the surface is the output's, in surface
@@ -533,8 +402,8 @@ void WaylandSaver::ShowWindow(WindowId window) {
 // gets a fresh run at that size.
 void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
   zwlr_layer_surface_v1_ack_configure(window.layer, serial);
-  const bool first = !window.configured;
-  window.configured = true;
+  const bool first = !window.state.configured;
+  window.state.configured = true;
   const Rect& area = window.monitor.area;
   Output* output = FindOutput(window.output_name);
   if (output && width > 0 && height > 0 && width <= 0x7FFF && height <= 0x7FFF &&
@@ -545,23 +414,23 @@ void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial, std::uint32
   }
   if (first) {
     screens_->Expose(window.id, Rect{0, 0, window.monitor.width, window.monitor.height});
-  } else if (window.presenter) {
-    window.presenter->SendWaiting();
-    wl_surface_commit(window.surface);
+  } else if (window.state.presenter) {
+    window.state.presenter->SendWaiting();
+    wl_surface_commit(window.state.surface);
   }
 }
 
 // The compositor ended the surface (its output is going): its picture
 // waits for nothing until the output's removal closes the window.
-void WaylandSaver::OnLayerClosed(Window& window) { window.closed = true; }
+void WaylandSaver::OnLayerClosed(Window& window) { window.state.closed = true; }
 
 // Keys go to the window that has the keyboard; the core knows what they do.
 void WaylandSaver::FocusWindow(WindowId) {}
 
 std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width, int height) {
   Window& w = *windows_.at(window);
-  wl_surface_set_buffer_scale(w.surface, static_cast<std::int32_t>(std::lround(w.monitor.dpr)));
-  return std::make_unique<ShmPresenter>(w, shm_, width, height);
+  wl_surface_set_buffer_scale(w.state.surface, static_cast<std::int32_t>(std::lround(w.monitor.dpr)));
+  return std::make_unique<ShmPresenter>(w.state, shm_, width, height);
 }
 
 TextHook WaylandSaver::SaverText() { return saver_text_(); }
@@ -623,12 +492,12 @@ void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
   const int height = std::max(1, (at.y1 - at.y0 + scale - 1) / scale) * scale;
   auto hint = std::make_unique<Hint>();
   if (!hint->memory.Make(static_cast<std::size_t>(width) * height * 4)) return;
-  hint_painter_(static_cast<std::uint32_t*>(hint->memory.data), width, height, w.monitor.dpi, w.monitor.dpr);
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, hint->memory.fd, width * height * 4);
+  hint_painter_(hint->memory.data(), width, height, w.monitor.dpi, w.monitor.dpr);
+  wl_shm_pool* pool = hint->memory.Pool(shm_);
   hint->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   hint->surface = wl_compositor_create_surface(compositor_);
-  hint->subsurface = wl_subcompositor_get_subsurface(subcompositor_, hint->surface, w.surface);
+  hint->subsurface = wl_subcompositor_get_subsurface(subcompositor_, hint->surface, w.state.surface);
   hint->on = on;
   hint->x = at.x0 / scale;
   hint->y = at.y0 / scale;
@@ -638,7 +507,7 @@ void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
   wl_surface_attach(hint->surface, hint->buffer, 0, 0);
   wl_surface_damage_buffer(hint->surface, 0, 0, width, height);
   wl_surface_commit(hint->surface);
-  wl_surface_commit(w.surface);  // the sub-surface's place is the parent's state
+  wl_surface_commit(w.state.surface);  // the sub-surface's place is the parent's state
   hint_ = std::move(hint);
   hint_timer_.start();
 }
@@ -646,7 +515,7 @@ void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
 void WaylandSaver::CloseHint(WindowId on) {
   hint_timer_.stop();
   hint_.reset();
-  if (auto it = windows_.find(on); it != windows_.end()) wl_surface_commit(it->second->surface);
+  if (auto it = windows_.find(on); it != windows_.end()) wl_surface_commit(it->second->state.surface);
   if (screens_->shown()) wake_timer_.start();
 }
 
@@ -770,7 +639,7 @@ void WaylandSaver::OnPointerMotion(double x, double y) {
 WaylandSaver::Window* WaylandSaver::FindBySurface(wl_surface* surface) {
   if (!surface) return nullptr;
   for (auto& [id, window] : windows_)
-    if (window->surface == surface) return window.get();
+    if (window->state.surface == surface) return window.get();
   return nullptr;
 }
 

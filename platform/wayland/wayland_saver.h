@@ -43,8 +43,6 @@ struct zxdg_output_v1;
 
 namespace tamaro::wayland {
 
-class ShmPresenter;
-
 // Paints the hint's picture, `width` x `height` device pixels (0xFFRRGGBB
 // rows), at a logical DPI and device pixel ratio.
 using HintPainter = std::function<void(std::uint32_t* pixels, int width, int height, double dpi, double dpr)>;

@@ -1,0 +1,130 @@
+#include "platform/wayland/shm_presenter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace tamaro::wayland {
+namespace {
+
+// Two buffers: the compositor reads one while the next picture is drawn in
+// the other.
+constexpr int kBuffers = 2;
+
+}  // namespace
+
+SharedMemory::~SharedMemory() {
+  if (data_) munmap(data_, size_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool SharedMemory::Make(std::size_t bytes) {
+  fd_ = memfd_create("tamaro-picture", MFD_CLOEXEC);
+  if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return false;
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (data == MAP_FAILED) return false;
+  data_ = data;
+  size_ = bytes;
+  return true;
+}
+
+wl_shm_pool* SharedMemory::Pool(wl_shm* shm) const {
+  return wl_shm_create_pool(shm, fd_, static_cast<std::int32_t>(size_));
+}
+
+ShmPresenter::ShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height)
+    : state_(state), ring_(kBuffers, width, height), width_(width), height_(height) {
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  const std::size_t bytes = stride * static_cast<std::size_t>(height);
+  // A pool's size is a 32-bit number: a picture too large for it is drawn
+  // but not shown, rather than ending the connection.
+  if (bytes * kBuffers > static_cast<std::size_t>(INT32_MAX) || !memory_.Make(bytes * kBuffers)) return;
+  wl_shm_pool* pool = memory_.Pool(shm);
+  static constexpr wl_buffer_listener kBufferListener{OnRelease};
+  for (int b = 0; b < kBuffers; ++b) {
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(bytes * b), width, height,
+                                                  static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+    wl_buffer_add_listener(buffer, &kBufferListener, this);
+    buffers_.push_back(buffer);
+  }
+  wl_shm_pool_destroy(pool);
+  state_.presenter = this;
+}
+
+ShmPresenter::~ShmPresenter() {
+  for (wl_buffer* buffer : buffers_) wl_buffer_destroy(buffer);
+  if (state_.presenter == this) state_.presenter = nullptr;
+}
+
+std::uint32_t* ShmPresenter::pixels() { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
+
+bool ShmPresenter::Busy() {
+  if (buffers_.empty() || state_.closed) return false;
+  if (!state_.configured) return true;
+  if (!ring_.held(ring_.drawing())) return false;
+  const std::optional<BufferRing::Move> move = ring_.Next();
+  if (!move) return true;
+  const std::uint32_t* from = Pixels(move->from);
+  std::uint32_t* to = Pixels(move->to);
+  for (const Rect& r : move->copy.rects())
+    for (int y = r.y0; y < r.y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
+      std::memcpy(to + at, from + at, static_cast<std::size_t>(r.x1 - r.x0) * 4);
+    }
+  return false;
+}
+
+void ShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
+  for (const Rect& r : changed.rects()) Add(r);
+  Send();
+}
+
+void ShmPresenter::Expose(const Surface&, const Rect& area) {
+  Add(area);
+  Send();
+}
+
+void ShmPresenter::SendWaiting() {
+  if (!damage_.empty()) Send();
+}
+
+std::uint32_t* ShmPresenter::Pixels(int b) const {
+  return memory_.data() + static_cast<std::size_t>(b) * width_ * height_;
+}
+
+void ShmPresenter::Add(const Rect& r) {
+  const Rect clipped = r.ClippedTo(width_, height_);
+  if (clipped.empty()) return;
+  ring_.Changed(clipped);
+  damage_.Unite(clipped);
+}
+
+// The buffer drawn in, with what changed since the last commit. While the
+// compositor holds it nothing was drawn since it was sent: it shows
+// everything already.
+void ShmPresenter::Send() {
+  if (buffers_.empty() || state_.closed || !state_.configured || damage_.empty()) return;
+  if (ring_.held(ring_.drawing())) {
+    damage_.Clear();
+    return;
+  }
+  const int b = ring_.Send();
+  wl_surface_attach(state_.surface, buffers_[static_cast<std::size_t>(b)], 0, 0);
+  for (const Rect& r : damage_.rects()) wl_surface_damage_buffer(state_.surface, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  damage_.Clear();
+  wl_surface_commit(state_.surface);
+}
+
+void ShmPresenter::Released(wl_buffer* buffer) {
+  const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
+  if (it != buffers_.end()) ring_.Released(static_cast<int>(it - buffers_.begin()));
+}
+
+void ShmPresenter::OnRelease(void* data, wl_buffer* buffer) { static_cast<ShmPresenter*>(data)->Released(buffer); }
+
+}  // namespace tamaro::wayland

@@ -1,0 +1,80 @@
+// A Wayland surface's picture from shared memory: a few buffers in one
+// pool, the picture drawn in one of them (platform/wayland/buffer_ring.h).
+// Each wake sends the buffer drawn in with the damage since the last
+// commit; while the compositor holds it, the picture moves on to a released
+// buffer, brought up to date first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/wayland/buffer_ring.h"
+#include "shell/canvas.h"
+
+struct wl_buffer;
+struct wl_shm;
+struct wl_shm_pool;
+struct wl_surface;
+
+namespace tamaro::wayland {
+
+// Memory the compositor maps too: a memfd.
+class SharedMemory {
+ public:
+  SharedMemory() = default;
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
+  ~SharedMemory();
+  // False where the memory cannot be had.
+  bool Make(std::size_t bytes);
+  // A pool of it on the compositor's side, whose buffers the caller makes.
+  wl_shm_pool* Pool(wl_shm* shm) const;
+  std::uint32_t* data() const { return static_cast<std::uint32_t*>(data_); }
+
+ private:
+  int fd_ = -1;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+class ShmPresenter;
+
+// What the presenter knows of the surface it shows on.
+struct SurfaceState {
+  wl_surface* surface = nullptr;
+  bool configured = false;             // the compositor said its size: buffers may go
+  bool closed = false;                 // the compositor ended it: nothing goes
+  ShmPresenter* presenter = nullptr;   // its presenter now, set by the presenter
+};
+
+class ShmPresenter : public Presenter {
+ public:
+  ShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height);
+  ~ShmPresenter() override;
+
+  std::uint32_t* pixels() override;
+  // Frames wait for the first configure, and while the compositor holds
+  // every buffer; otherwise the picture is in a buffer it does not read.
+  bool Busy() override;
+  void Present(const Surface& surface, const ChangedRegion& changed) override;
+  void Expose(const Surface& surface, const Rect& area) override;
+  // What waited for a configure goes now.
+  void SendWaiting();
+
+ private:
+  std::uint32_t* Pixels(int b) const;
+  void Add(const Rect& r);
+  void Send();
+  void Released(wl_buffer* buffer);
+  static void OnRelease(void* data, wl_buffer* buffer);
+
+  SurfaceState& state_;
+  SharedMemory memory_;
+  std::vector<wl_buffer*> buffers_;
+  BufferRing ring_;
+  ChangedRegion damage_;  // what changed since the last commit
+  int width_, height_;
+};
+
+}  // namespace tamaro::wayland
