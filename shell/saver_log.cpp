@@ -1,5 +1,7 @@
 #include "shell/saver_log.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/event_log.h"
@@ -31,5 +33,10 @@ void Font(std::string_view family) { Line("font " + std::string(family)); }
 void NoOneCopyCheck() { Line("running without the one-copy check"); }
 void NoWaitableTimer() { Line("no waitable timer: frames on a thread timer"); }
 void DrawingInto(int width, int height) { Line("drawing into " + Size(width, height)); }
+void Picture(int width, int height, double scale) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::round(scale * 1000) / 1000);
+  Line("picture " + Size(width, height) + " at scale " + text);
+}
 
 }  // namespace tamaro::saver_log

@@ -32,5 +32,8 @@ void Font(std::string_view family);
 void NoOneCopyCheck();
 void NoWaitableTimer();
 void DrawingInto(int width, int height);
+// A window's picture in device pixels, and the scale from the desktop's
+// units to them.
+void Picture(int width, int height, double scale);
 
 }  // namespace tamaro::saver_log

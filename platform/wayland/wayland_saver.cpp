@@ -18,9 +18,11 @@
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "platform/wayland/shm_presenter.h"
 #include "shell/saver_log.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 // The layer shell's C header names an argument "namespace".
 #define namespace layer_namespace
@@ -39,6 +41,17 @@ struct WaylandSaver::Output {
   bool logical = false;  // the logical place and size came from xdg-output
 
   int configured_width = 0, configured_height = 0;  // what its layer surface was told, once told
+  std::uint32_t scale120 = 0;  // the fractional scale its surfaces are asked for, in 120ths; 0: none said
+
+  // Device pixels to the desktop's units: the scale the compositor asked
+  // the output's surfaces for; until it has, with fractional scales the
+  // output's mode over its logical size (in 120ths), else its integer scale.
+  double Scale(bool fractional) const {
+    if (scale120 > 0) return scale120 / 120.0;
+    const int mode_long = std::max(mode_width, mode_height), logical_long = std::max(logical_width, logical_height);
+    if (fractional && logical && logical_long > 0) return std::round(120.0 * mode_long / logical_long) / 120.0;
+    return scale;
+  }
 
   Rect Area() const {
     Rect area = logical ? Rect{logical_x, logical_y, logical_x + logical_width, logical_y + logical_height}
@@ -58,6 +71,8 @@ struct WaylandSaver::Window {
   SurfaceState state;  // its wl_surface, configured or closed, its presenter
   zwlr_layer_surface_v1* layer = nullptr;
   zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;
+  wp_viewport* viewport = nullptr;
   Monitor monitor;
 };
 
@@ -66,9 +81,11 @@ struct WaylandSaver::Hint {
   int x = 0, y = 0;  // its place on that window's surface, in surface units
   wl_surface* surface = nullptr;
   wl_subsurface* subsurface = nullptr;
+  wp_viewport* viewport = nullptr;
   wl_buffer* buffer = nullptr;
   SharedMemory memory;
   ~Hint() {
+    if (viewport) wp_viewport_destroy(viewport);
     if (subsurface) wl_subsurface_destroy(subsurface);
     if (surface) wl_surface_destroy(surface);
     if (buffer) wl_buffer_destroy(buffer);
@@ -152,6 +169,12 @@ const zwlr_layer_surface_v1_listener kLayerListener{
     [](void* data, zwlr_layer_surface_v1*) {
       auto& window = *static_cast<WaylandSaver::Window*>(data);
       window.saver->OnLayerClosed(window);
+    }};
+
+const wp_fractional_scale_v1_listener kFractionalListener{
+    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+      auto& window = *static_cast<WaylandSaver::Window*>(data);
+      window.saver->OnPreferredScale(window, scale120);
     }};
 
 const wl_seat_listener kSeatListener{
@@ -261,6 +284,8 @@ WaylandSaver::~WaylandSaver() {
   if (layer_shell_) Release(layer_shell_, 3, ZWLR_LAYER_SHELL_V1_DESTROY);
   if (inhibit_manager_) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibit_manager_);
   if (xdg_output_manager_) zxdg_output_manager_v1_destroy(xdg_output_manager_);
+  if (fractional_manager_) wp_fractional_scale_manager_v1_destroy(fractional_manager_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (shm_) wl_shm_destroy(shm_);
   if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
   if (compositor_) wl_compositor_destroy(compositor_);
@@ -273,6 +298,8 @@ WaylandSaver::~WaylandSaver() {
 }
 
 void WaylandSaver::DestroyWindow(Window& w) {
+  if (w.viewport) wp_viewport_destroy(w.viewport);
+  if (w.fractional) wp_fractional_scale_v1_destroy(w.fractional);
   if (w.inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(w.inhibitor);
   if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
   wl_surface_destroy(w.state.surface);
@@ -297,6 +324,11 @@ void WaylandSaver::OnGlobal(wl_registry* registry, std::uint32_t name, const cha
   } else if (what == zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) {
     inhibit_manager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
         bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+  } else if (what == wp_fractional_scale_manager_v1_interface.name) {
+    fractional_manager_ =
+        static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
+  } else if (what == wp_viewporter_interface.name) {
+    viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (what == zxdg_output_manager_v1_interface.name) {
     xdg_output_manager_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
     for (auto& [key, output] : outputs_) {
@@ -342,9 +374,10 @@ void WaylandSaver::ReportMonitors() {
   for (const auto& [name, output] : outputs_) {
     if (output->mode_width <= 0 || output->mode_height <= 0) continue;
     const Rect area = output->Area();
-    const int scale = output->scale;
-    monitors.push_back(Monitor{name, area, (area.x1 - area.x0) * scale, (area.y1 - area.y0) * scale, 96.0,
-                               static_cast<double>(scale), monitors.empty()});
+    const double scale = output->Scale(fractional_manager_ && viewporter_);
+    monitors.push_back(Monitor{name, area, static_cast<int>(std::lround((area.x1 - area.x0) * scale)),
+                               static_cast<int>(std::lround((area.y1 - area.y0) * scale)), 96.0, scale,
+                               monitors.empty()});
   }
   screens_->MonitorsChanged(monitors);
 }
@@ -356,6 +389,11 @@ void WaylandSaver::OpenWindow(WindowId window, const Monitor& monitor) {
   made->output_name = static_cast<std::uint32_t>(monitor.key);
   made->monitor = monitor;
   made->state.surface = wl_compositor_create_surface(compositor_);
+  if (fractional_manager_ && viewporter_) {
+    made->fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, made->state.surface);
+    wp_fractional_scale_v1_add_listener(made->fractional, &kFractionalListener, made.get());
+    made->viewport = wp_viewporter_get_viewport(viewporter_, made->state.surface);
+  }
   windows_[window] = std::move(made);
 }
 
@@ -424,12 +462,33 @@ void WaylandSaver::OnConfigure(Window& window, std::uint32_t serial, std::uint32
 // waits for nothing until the output's removal closes the window.
 void WaylandSaver::OnLayerClosed(Window& window) { window.state.closed = true; }
 
+// The compositor asks for a fractional scale (in 120ths) for the output the
+// surface is on: the output's monitors get it, and the window a fresh run
+// at its new size in pixels where that differs. What it asks before the
+// surface is on its output (KWin: 1) is no output's.
+void WaylandSaver::OnPreferredScale(Window& window, std::uint32_t scale120) {
+  if (!window.state.configured) return;
+  Output* output = FindOutput(window.output_name);
+  if (!output || scale120 == 0 || scale120 > 16 * 120 || output->scale120 == scale120) return;
+  output->scale120 = scale120;
+  ReportMonitors();
+}
+
+bool WaylandSaver::Fractional(const Window& window) const { return window.viewport != nullptr; }
+
 // Keys go to the window that has the keyboard; the core knows what they do.
 void WaylandSaver::FocusWindow(WindowId) {}
 
 std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width, int height) {
   Window& w = *windows_.at(window);
-  wl_surface_set_buffer_scale(w.state.surface, static_cast<std::int32_t>(std::lround(w.monitor.dpr)));
+  const Rect& area = w.monitor.area;
+  if (Fractional(w)) {
+    wl_surface_set_buffer_scale(w.state.surface, 1);
+    wp_viewport_set_destination(w.viewport, std::max(1, area.x1 - area.x0), std::max(1, area.y1 - area.y0));
+  } else {
+    wl_surface_set_buffer_scale(w.state.surface, static_cast<std::int32_t>(std::lround(w.monitor.dpr)));
+  }
+  saver_log::Picture(width, height, w.monitor.dpr);
   return std::make_unique<ShmPresenter>(w.state, shm_, width, height);
 }
 
@@ -486,24 +545,34 @@ void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
   Window& w = *it->second;
   wake_timer_.stop();  // every picture stands still under the hint
   hint_.reset();
-  const int scale = static_cast<int>(std::lround(w.monitor.dpr));
-  // The sub-surface's size in surface units: a whole number of them.
-  const int width = std::max(1, (at.x1 - at.x0 + scale - 1) / scale) * scale;
-  const int height = std::max(1, (at.y1 - at.y0 + scale - 1) / scale) * scale;
+  // Its size and place in the surface's units: with a viewport, the picture's
+  // pixels at the fractional scale; else a whole number of integer-scaled
+  // units.
+  const bool fractional = Fractional(w);
+  const double dpr = w.monitor.dpr;
+  const int scale = std::max(1, static_cast<int>(std::lround(dpr)));
+  const int width = fractional ? std::max(1, at.x1 - at.x0) : std::max(1, (at.x1 - at.x0 + scale - 1) / scale) * scale;
+  const int height = fractional ? std::max(1, at.y1 - at.y0) : std::max(1, (at.y1 - at.y0 + scale - 1) / scale) * scale;
   auto hint = std::make_unique<Hint>();
   if (!hint->memory.Make(static_cast<std::size_t>(width) * height * 4)) return;
-  hint_painter_(hint->memory.data(), width, height, w.monitor.dpi, w.monitor.dpr);
+  hint_painter_(hint->memory.data(), width, height, w.monitor.dpi, dpr);
   wl_shm_pool* pool = hint->memory.Pool(shm_);
   hint->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   hint->surface = wl_compositor_create_surface(compositor_);
   hint->subsurface = wl_subcompositor_get_subsurface(subcompositor_, hint->surface, w.state.surface);
   hint->on = on;
-  hint->x = at.x0 / scale;
-  hint->y = at.y0 / scale;
+  hint->x = fractional ? static_cast<int>(std::lround(at.x0 / dpr)) : at.x0 / scale;
+  hint->y = fractional ? static_cast<int>(std::lround(at.y0 / dpr)) : at.y0 / scale;
   wl_subsurface_set_position(hint->subsurface, hint->x, hint->y);
   wl_subsurface_set_desync(hint->subsurface);
-  wl_surface_set_buffer_scale(hint->surface, scale);
+  if (fractional) {
+    hint->viewport = wp_viewporter_get_viewport(viewporter_, hint->surface);
+    wp_viewport_set_destination(hint->viewport, std::max(1, static_cast<int>(std::lround(width / dpr))),
+                                std::max(1, static_cast<int>(std::lround(height / dpr))));
+  } else {
+    wl_surface_set_buffer_scale(hint->surface, scale);
+  }
   wl_surface_attach(hint->surface, hint->buffer, 0, 0);
   wl_surface_damage_buffer(hint->surface, 0, 0, width, height);
   wl_surface_commit(hint->surface);

@@ -40,6 +40,8 @@ struct zwp_keyboard_shortcuts_inhibit_manager_v1;
 struct zwp_keyboard_shortcuts_inhibitor_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 namespace tamaro::wayland {
 
@@ -69,6 +71,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   void OnOutputDone(Output& output);
   void OnConfigure(Window& window, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   void OnLayerClosed(Window& window);
+  void OnPreferredScale(Window& window, std::uint32_t scale120);
   void OnSeatCapabilities(std::uint32_t capabilities);
   void OnKeymap(int fd, std::uint32_t size);
   void OnKeyboardEnter(wl_surface* surface);
@@ -99,6 +102,9 @@ class WaylandSaver : public QObject, private FrontEnd {
 
   void ReportMonitors();
   void DestroyWindow(Window& window);
+  // True where the window's buffers are sized to its output's fractional
+  // scale and a viewport gives their size on the desktop.
+  bool Fractional(const Window& window) const;
   void ReadEvents();
   void Flush();
   void Lost();
@@ -117,6 +123,8 @@ class WaylandSaver : public QObject, private FrontEnd {
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager_ = nullptr;
   zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   std::map<std::uint32_t, std::unique_ptr<Output>> outputs_;  // by global name
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   std::unique_ptr<Hint> hint_;
