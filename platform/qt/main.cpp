@@ -1,9 +1,7 @@
 // tamaro: the screen saver on Linux. The command line says what the run is
 // for; a second copy on the same display ends at once.
 #include <QApplication>
-#include <QImage>
 #include <QLibraryInfo>
-#include <QPainter>
 #include <QScreen>
 #include <csignal>
 #include <cstdlib>
@@ -25,9 +23,7 @@
 #include "platform/qt/surface_image.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
-#include "shell/exit_hint.h"
 #include "shell/saver_log.h"
-#include "shell/saver_window_design.h"
 
 namespace {
 
@@ -40,6 +36,12 @@ bool HaveDisplay() {
   return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
 }
 
+// Qt opens the Wayland display first: one is named, and no other platform is.
+bool QtTriesWayland() {
+  const std::string platform = Env("QT_QPA_PLATFORM");
+  return !Env("WAYLAND_DISPLAY").empty() && (platform.empty() || platform.rfind("wayland", 0) == 0);
+}
+
 // Where Qt will open a display, that display must answer: a refused or
 // missing one gets one line and status 1, not Qt's abort. Qt tries a
 // Wayland display first where one is named, then the X display; a daemon's
@@ -47,7 +49,7 @@ bool HaveDisplay() {
 bool DisplayAnswers(bool x11_only, std::string& why) {
   const std::string platform = Env("QT_QPA_PLATFORM");
   const std::string wayland = Env("WAYLAND_DISPLAY");
-  if (!x11_only && !wayland.empty() && (platform.empty() || platform.rfind("wayland", 0) == 0)) {
+  if (!x11_only && QtTriesWayland()) {
     if (wl_display* display = wl_display_connect(nullptr)) {
       wl_display_disconnect(display);
       return true;
@@ -68,8 +70,8 @@ bool DisplayAnswers(bool x11_only, std::string& why) {
 // its socket's path (named by its path, or by its name in the runtime
 // directory), else the X display.
 std::string DisplayKey() {
+  if (!QtTriesWayland()) return Env("DISPLAY");
   const std::string wayland = Env("WAYLAND_DISPLAY");
-  if (wayland.empty() || Env("QT_QPA_PLATFORM").rfind("xcb", 0) == 0) return Env("DISPLAY");
   return wayland.front() == '/' ? "wayland:" + wayland : "wayland:" + Env("XDG_RUNTIME_DIR") + "/" + wayland;
 }
 
@@ -109,22 +111,6 @@ int RunHack(char* program, std::uint64_t window) {
   return status;
 }
 
-// The hint's picture on Wayland, drawn as the Qt hint window draws itself:
-// its colour, and its label in the saver's font, bold, centred.
-void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr) {
-  QImage image(reinterpret_cast<uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(static_cast<QRgb>(tamaro::hint::kBackColour)));
-  QPainter painter(&image);
-  const double device_dpi = dpi * dpr;
-  painter.setFont(tamaro::qt::MakeFont(
-      tamaro::qt::FontChoice{tamaro::qt::Utf8(tamaro::form1::kFontFamily), tamaro::hint::kTextPoints, true, false},
-      device_dpi / 72.0));
-  painter.setPen(QColor::fromRgb(static_cast<QRgb>(tamaro::hint::kTextColour)));
-  const tamaro::Rect label = tamaro::HintLabelRect(device_dpi);
-  painter.drawText(QRect(label.x0, label.y0, label.x1 - label.x0, label.y1 - label.y0), Qt::AlignCenter,
-                   tamaro::qt::Utf8(tamaro::hint::kText));
-}
-
 // The saver on whichever front-end runs here: on a Wayland desktop whose
 // compositor has the layer shell, its own layer surfaces; elsewhere Qt's
 // windows (on X11 presenting from shared memory).
@@ -136,7 +122,7 @@ struct Saver {
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
       std::string why;
       wayland = tamaro::wayland::WaylandSaver::Open(
-          [] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); }, PaintHint, why);
+          [] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); }, tamaro::qt::PaintHint, why);
       if (wayland) {
         tamaro::saver_log::PresenterLayerShell();
         return;

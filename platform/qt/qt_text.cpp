@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "shell/exit_hint.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::qt {
@@ -12,6 +13,7 @@ namespace tamaro::qt {
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 FontChoice SaverFont() { return FontChoice{Utf8(form1::kFontFamily), form1::kFontPoints, false, form1::kFontItalic}; }
+FontChoice HintFont() { return FontChoice{Utf8(form1::kFontFamily), hint::kTextPoints, true, false}; }
 
 QString ResolveFamily(const QString& family) {
   // fontconfig knows no alias from the Windows Japanese fonts to the IPA

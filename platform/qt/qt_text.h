@@ -22,6 +22,8 @@ QString Utf8(std::string_view text);
 
 // The saver window's font, as its design gives it.
 FontChoice SaverFont();
+// The hint's label: the saver's family, bold.
+FontChoice HintFont();
 
 // The family that stands in for a Windows family on this machine; the
 // family itself when nothing stands in.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -55,8 +56,7 @@ HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at)
   label->setAlignment(Qt::AlignCenter);
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  label->setFont(MakeFont(FontChoice{Utf8(form1::kFontFamily), hint::kTextPoints, true, false},
-                          owner.logicalDpiY() / 72.0));
+  label->setFont(MakeFont(HintFont(), owner.logicalDpiY() / 72.0));
   label->setGeometry(ToQRect(HintLabelRect(dpi)));
   move(owner.mapToGlobal(QPoint(static_cast<int>(at.x0 / dpr), static_cast<int>(at.y0 / dpr))));
 
@@ -72,6 +72,16 @@ HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at)
 void HintWindow::mouseMoveEvent(QMouseEvent*) { screens_.HintPointerMove(); }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) { screens_.HintKey(Character(*event)); }
+
+void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr) {
+  QImage image(reinterpret_cast<uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+  image.fill(ToQColor(hint::kBackColour));
+  QPainter painter(&image);
+  const double device_dpi = dpi * dpr;
+  painter.setFont(MakeFont(HintFont(), device_dpi / 72.0));
+  painter.setPen(ToQColor(hint::kTextColour));
+  painter.drawText(ToQRect(HintLabelRect(device_dpi)), Qt::AlignCenter, Utf8(hint::kText));
+}
 
 SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

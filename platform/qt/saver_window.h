@@ -34,6 +34,12 @@ class HintWindow : public QWidget {
   QTimer timer_;
 };
 
+// The hint's picture as the hint window shows it, for a front-end that
+// draws it itself: its colour, and its label centred in the hint's font;
+// `width` x `height` device pixels (0xFFRRGGBB rows) at a logical DPI and
+// device pixel ratio.
+void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr);
+
 // One monitor's saver window: it covers its screen and shows its canvas.
 class SaverWindow : public QWidget {
  public:

@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -398,7 +397,7 @@ void WaylandSaver::OpenWindow(WindowId window, const Monitor& monitor) {
 }
 
 void WaylandSaver::PlaceWindow(WindowId window, const Monitor& monitor) {
-  if (auto it = windows_.find(window); it != windows_.end()) it->second->monitor = monitor;
+  if (Window* w = Find(window)) w->monitor = monitor;
 }
 
 void WaylandSaver::CloseWindow(WindowId window) {
@@ -416,9 +415,9 @@ void WaylandSaver::CloseWindow(WindowId window) {
 // panels keep, with the keyboard for itself and the compositor's shortcuts
 // held back while it has it.
 void WaylandSaver::ShowWindow(WindowId window) {
-  auto it = windows_.find(window);
-  if (it == windows_.end() || it->second->layer) return;
-  Window& w = *it->second;
+  Window* found = Find(window);
+  if (!found || found->layer) return;
+  Window& w = *found;
   Output* output = FindOutput(w.output_name);
   if (!output) return;
   w.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, w.state.surface, output->output,
@@ -540,9 +539,9 @@ void WaylandSaver::ApplyCursor() {
 // surface, as a surface of its own would be one more overlay surface taking
 // the keyboard from the saver's.
 void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
-  auto it = windows_.find(on);
-  if (it == windows_.end()) return;
-  Window& w = *it->second;
+  Window* found = Find(on);
+  if (!found) return;
+  Window& w = *found;
   wake_timer_.stop();  // every picture stands still under the hint
   hint_.reset();
   // Its size and place in the surface's units: with a viewport, the picture's
@@ -584,7 +583,7 @@ void WaylandSaver::ShowHint(WindowId on, const Rect& at) {
 void WaylandSaver::CloseHint(WindowId on) {
   hint_timer_.stop();
   hint_.reset();
-  if (auto it = windows_.find(on); it != windows_.end()) wl_surface_commit(it->second->state.surface);
+  if (Window* w = Find(on)) wl_surface_commit(w->state.surface);
   if (screens_->shown()) wake_timer_.start();
 }
 
@@ -593,9 +592,7 @@ void WaylandSaver::CloseHint(WindowId on) {
 Point WaylandSaver::Pointer() {
   if (pointer_known_ && pointer_focus_) {
     const bool on_hint = hint_ && pointer_focus_ == hint_->surface;
-    const auto it = windows_.find(on_hint ? hint_->on : -1);
-    const Window* w = on_hint ? (it == windows_.end() ? nullptr : it->second.get()) : FindBySurface(pointer_focus_);
-    if (w) {
+    if (const Window* w = on_hint ? Find(hint_->on) : FindBySurface(pointer_focus_)) {
       const int x = static_cast<int>(std::floor(pointer_x_)) + (on_hint ? hint_->x : 0);
       const int y = static_cast<int>(std::floor(pointer_y_)) + (on_hint ? hint_->y : 0);
       return Point{w->monitor.area.x0 + x, w->monitor.area.y0 + y};
@@ -604,14 +601,9 @@ Point WaylandSaver::Pointer() {
   return Point{INT_MIN, INT_MIN};  // over no surface of ours: the primary output's
 }
 
-double WaylandSaver::Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
+double WaylandSaver::Now() { return clock_.Now(); }
 
-std::uint64_t WaylandSaver::ClockSeed() {
-  return QRandomGenerator::system()->generate64() ^
-         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
+std::uint64_t WaylandSaver::ClockSeed() { return qt::SaverClock::Seed(); }
 
 void WaylandSaver::EndProgram() {
   wake_timer_.stop();
@@ -703,6 +695,11 @@ void WaylandSaver::OnPointerMotion(double x, double y) {
     return;
   }
   if (Window* w = FindBySurface(pointer_focus_)) screens_->PointerMove(w->id);
+}
+
+WaylandSaver::Window* WaylandSaver::Find(WindowId id) {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
 }
 
 WaylandSaver::Window* WaylandSaver::FindBySurface(wl_surface* surface) {

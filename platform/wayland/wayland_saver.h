@@ -8,13 +8,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/qt/saver_clock.h"
 #include "shell/screens.h"
 
 struct wl_buffer;
@@ -109,6 +109,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   void Flush();
   void Lost();
   void ApplyCursor();
+  Window* Find(WindowId id);
   Window* FindBySurface(wl_surface* surface);
   Output* FindOutput(std::uint32_t name);
 
@@ -147,7 +148,7 @@ class WaylandSaver : public QObject, private FrontEnd {
 
   std::function<TextHook()> saver_text_;
   HintPainter hint_painter_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  qt::SaverClock clock_;
   std::unique_ptr<QSocketNotifier> notifier_;
   QTimer wake_timer_;
   QTimer hint_timer_;
