@@ -105,7 +105,7 @@ class FixedHost : public tamaro::Host {
   tamaro::CursorHandle SetCursor(tamaro::CursorHandle cursor) override { return cursor; }
   std::string TestRequest() override { return request_; }
   double Now() override { return now; }
-  std::uint64_t RandomSeed() override { return seed_; }
+  std::uint64_t RunSeed() override { return seed_; }
   double now = 0;
 
  private:

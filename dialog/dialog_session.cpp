@@ -30,18 +30,28 @@ void DialogSession::Shown() { Log("dialog shown"); }
 void DialogSession::Activated(int outer_width_pixels, int outer_height_pixels, double now) {
   run_.Start(CornerBalls(rt_, PixelsToTwips(outer_width_pixels, dpi_), PixelsToTwips(outer_height_pixels, dpi_)));
   clock_.Restart(now);
+  wakes_.Start(now);
   Log("corner animation");
+  SetWake(wakes_.next());
 }
 
-bool DialogSession::Tick(double now) {
-  if (!run_.running()) return false;
+double DialogSession::Wake(double now) {
+  if (!run_.running()) return wake_at_;
+  wakes_.After(now);
   for (std::int64_t due = clock_.FramesDue(now); due > 0; --due) {
     if (!run_.Resume(pacing::kFrameBudget)) {
       Log("corner done");
-      return false;
+      break;
     }
   }
-  return true;
+  SetWake(run_.running() ? wakes_.next() : kNoWake);
+  return wake_at_;
+}
+
+void DialogSession::SetWake(double at) {
+  if (at == wake_at_) return;
+  wake_at_ = at;
+  front_end_.WakeAt(at);
 }
 
 void DialogSession::TestButton(int index) {
@@ -51,6 +61,7 @@ void DialogSession::TestButton(int index) {
   // The saver takes over for the rest of the program: the animation, if it
   // was still drawing, never goes on.
   run_.Stop();
+  SetWake(kNoWake);
   front_end_.HideDialog();
   front_end_.ShowSaver();
 }

@@ -28,6 +28,9 @@ class DialogFrontEnd {
   virtual void ShowSaver() = 0;
   // End: the program ends at once with status 0.
   virtual void EndProgram() = 0;
+  // The one wake: once the monotonic clock reaches `at`, the front-end
+  // reports Wake; a later call replaces the wake asked before. kNoWake: none.
+  virtual void WakeAt(double at) = 0;
 };
 
 class DialogSession : private Host {
@@ -48,9 +51,10 @@ class DialogSession : private Host {
   // drawing are dropped. The generator goes on from one activation to the
   // next.
   void Activated(int outer_width_pixels, int outer_height_pixels, double now);
-  // A wake at `now`: the animation's frames due on its own pacing clock, at
-  // 60 a second whatever the front-end's wake rate. True while it draws.
-  bool Tick(double now);
+  // The wake the session asked for came, at `now`: the animation's frames
+  // due on its own pacing clock, at 60 a second. Returns the next wake,
+  // which the front-end has also been asked for (kNoWake once it is done).
+  double Wake(double now);
 
   // The dialog's buttons and its close box.
   void TestButton(int index);
@@ -75,8 +79,9 @@ class DialogSession : private Host {
   CursorHandle SetCursor(CursorHandle c) override { return c; }
   std::string TestRequest() override { return caption_; }
   double Now() override { return 0; }
+  void SetWake(double at);
   // Nothing in the dialog seeds the generator.
-  std::uint64_t RandomSeed() override { return 0; }
+  std::uint64_t RunSeed() override { return 0; }
 
   DialogFrontEnd& front_end_;
   double dpi_;
@@ -84,6 +89,8 @@ class DialogSession : private Host {
   RunTime rt_;
   Run run_{rt_};
   PacingClock clock_;
+  WakeGrid wakes_;
+  double wake_at_ = kNoWake;
   std::string caption_;
 };
 

@@ -10,11 +10,48 @@
 
 namespace tamaro {
 
-// How often the saver wakes to run the frames due and show them: two
-// of the run's 60 frames a second per wake. The drawing keeps its pace;
+// How often a paced animation wakes to run the frames due and show them:
+// two of the run's 60 frames a second per wake. The drawing keeps its pace;
 // waking and presenting half as often halves the wake-ups and the display
-// server's work, which are most of what a paced saver costs its machine.
-inline constexpr int kTicksPerSecond = 30;
+// server's work, which are most of what a paced animation costs its machine.
+inline constexpr int kWakesPerSecond = 30;
+
+// No wake is due: nothing animates and nothing waits for a deadline.
+inline constexpr double kNoWake = 1e300;
+
+// Milliseconds from `now` until the wake at `at`, rounded up so that a
+// front-end's millisecond timer never wakes early; -1 for kNoWake.
+inline int WakeDelayMilliseconds(double at, double now) {
+  if (!(at < kNoWake)) return -1;
+  const double delay = std::ceil((at - now) * 1000.0);
+  return static_cast<int>(delay < 0 ? 0 : delay > 86'400'000.0 ? 86'400'000.0 : delay);
+}
+
+// The wakes of a paced animation, on a grid of 30 a second from its start:
+// a front-end that wakes a little early or late does not shift the grid,
+// and one that falls behind starts a new grid rather than racing.
+class WakeGrid {
+ public:
+  static constexpr double kStep = 1.0 / kWakesPerSecond;
+  // A wake timer's rounding to the millisecond: a wake this close before
+  // the one asked for counts as it.
+  static constexpr double kSlack = 0.002;
+
+  // The first wake is at once.
+  void Start(double now) { next_ = now; }
+  // The wake after one at `now`.
+  double After(double now) {
+    if (now + kSlack >= next_) {
+      next_ += kStep;
+      if (next_ <= now) next_ = now + kStep;
+    }
+    return next_;
+  }
+  double next() const { return next_; }
+
+ private:
+  double next_ = 0;
+};
 
 class PacingClock {
  public:

@@ -21,7 +21,7 @@ float RunTime::Rnd() {
 }
 
 void RunTime::Randomize() {
-  random_.Seed(host_.RandomSeed());
+  random_.Seed(host_.RunSeed());
   trace_.Line("randomize");
 }
 

@@ -1,8 +1,8 @@
 // RunTime: every call the engine makes on the run time goes through here:
 // Rnd, Randomize, Timer, DoEvents, Cls, Print, label hiding, DrawMode,
 // DrawWidth, SetCursor, Line and Circle. It draws on a Surface and asks its
-// front-end (the Host) for what lies outside the engine; a DoEvents suspends
-// the run once its work budget is spent.
+// Host, the one that drives the run, for what lies outside the engine; a
+// DoEvents suspends the run once its work budget is spent.
 #pragma once
 
 #include "engine/coroutine.h"
@@ -23,7 +23,8 @@
 
 namespace tamaro {
 
-// What the engine needs from its front-end.
+// What the engine needs from the one that drives a run (the shell's
+// screens core, the dialog).
 class Host {
  public:
   virtual ~Host() = default;
@@ -33,10 +34,10 @@ class Host {
   virtual void HideLabels() {}
   // The test request: the caption of the dialog's frame.
   virtual std::string TestRequest() = 0;
-  // Seconds on the front-end's monotonic clock (virtual in the renderer).
+  // The run's clock, in seconds (Timer).
   virtual double Now() = 0;
-  // A seed for Randomize, taken from the clock unless a fixed one was asked for.
-  virtual std::uint64_t RandomSeed() = 0;
+  // The seed of this run, for Randomize.
+  virtual std::uint64_t RunSeed() = 0;
 };
 
 class RunTime {

@@ -1,14 +1,18 @@
 // The one contract between the saver and a platform. A front-end opens and
-// presents windows, shows the cursor and the hint, draws text and tells the
-// time (FrontEnd, below); it reports what happens (monitors, keys, pointer
-// moves, exposures, the saver's showing) to the screens core, Screens in
-// shell/screens.h, which holds every rule and writes every event line. A
-// front-end translates and presents; it decides nothing.
+// presents windows, shows the cursor and the hint's picture, draws text and
+// keeps one wake (FrontEnd, below); it reports what happens (monitors, keys,
+// pointer moves, exposures, the saver's showing, its wake, whether it holds
+// the input, how it presents) to the screens core, Screens in
+// shell/screens.h. The core holds every rule, every event line and all the
+// saver's time: it says when it next needs a wake. A front-end translates
+// and presents; it decides nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/pacing_clock.h"
 #include "shell/canvas.h"
 #include "surface/surface.h"
 
@@ -32,6 +36,20 @@ struct Point {
   int x = 0, y = 0;
 };
 
+// The hint's picture, painted by the core: `width` x `height` device pixels,
+// rows of 0xFFRRGGBB.
+struct HintPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// How a front-end's pictures reach the display, for the event log.
+enum class PresentPath {
+  SharedMemory,  // X11's MIT-SHM
+  LayerShell,    // Wayland's overlay layer surfaces, from shared memory
+  Toolkit,       // the toolkit paints them (with the reason it had to)
+};
+
 // What a front-end provides.
 class FrontEnd {
  public:
@@ -52,24 +70,42 @@ class FrontEnd {
   // The surface's Print hook in the saver window's font: it draws the text
   // and says the box of its advance and the line's height.
   virtual TextHook SaverText() = 0;
+  // The same in the hint label's font (the saver's family, bold).
+  virtual TextHook HintText() = 0;
 
   virtual void ShowCursor(bool visible) = 0;
-  // The hint window, modal, at `at` in device pixels of saver window `on`
-  // (centred on its monitor), its five-second timer started from 0: each
-  // showing is a fresh hint window. It reports its keys and timer.
-  virtual void ShowHint(WindowId on, const Rect& at) = 0;
+  // The hint, modal, at `at` in device pixels of saver window `on` (centred
+  // on its monitor), showing `picture` as it is: its own small window, a
+  // sub-surface or an element of the page. It reports its keys and the
+  // pointer's moves over it.
+  virtual void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) = 0;
   // Closes it; saver window `on`, where it stood, becomes active again.
   virtual void CloseHint(WindowId on) = 0;
   virtual void HideLabels(WindowId) {}
 
+  // The one wake: once the monotonic clock (Now) reaches `at`, the
+  // front-end reports Wake; a later call replaces the wake asked before.
+  // kNoWake: none is due.
+  virtual void WakeAt(double at) = 0;
+
   // Where the pointer is, in the monitors' desktop coordinates.
   virtual Point Pointer() = 0;
-  // Seconds on a monotonic clock.
-  virtual double Now() = 0;
-  // A seed for a run's Randomize, taken from the clock.
-  virtual std::uint64_t ClockSeed() = 0;
+  // Seconds on a monotonic clock (by default the machine's).
+  virtual double Now();
+  // A seed taken from the clock (by default the machine's clock and its
+  // random device).
+  virtual std::uint64_t ClockSeed();
   // End: the program ends at once with status 0; nothing else runs.
   virtual void EndProgram() = 0;
+
+  // A window's run started a block (the core logs it too).
+  virtual void BlockStarted(WindowId, int /*block*/) {}
+  // A window's run ended a block; false stops it there (the renderer's
+  // last block).
+  virtual bool BlockEnded(WindowId, int /*block*/) { return true; }
+  // A window's run ended its `frame`th displayed frame; false stops every
+  // run there (the page's stop frame).
+  virtual bool FrameEnded(WindowId, std::int64_t /*frame*/) { return true; }
 };
 
 }  // namespace tamaro

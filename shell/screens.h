@@ -1,8 +1,13 @@
-// The screens core: the saver over every monitor a front-end reports. It
-// decides which saver windows to open, close or resize, keeps each one's
-// canvas, runs their frames on the pacing clock and presents what changed,
-// routes input by the saver's rules, and writes every event line. A
-// front-end (shell/front_end.h) reports events here and does what it is told.
+// The screens core: the saver over every monitor a front-end reports, and
+// every rule a front-end must not know. It opens, closes and resizes a saver
+// window per monitor, keeps each one's canvas and run (its own WorkState,
+// generator, picture and pace), runs their frames on the pacing clock and
+// presents what changed, routes input by the saver's rules (the cursor, the
+// mouse-move count, the exit hint and its five seconds), paints the hint's
+// picture, seeds every run, writes every event line and keeps all the
+// saver's time: each report returns with the front-end's one wake set to
+// when the core next needs one. A front-end (shell/front_end.h) reports
+// events here and does what it is told.
 //
 // Departure: one saver window covered "the screen"; every monitor has a
 // saver window of its own, each with its own run, under one set of input
@@ -12,13 +17,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/pacing_clock.h"
+#include "engine/work_state.h"
 #include "shell/canvas.h"
 #include "shell/front_end.h"
-#include "shell/saver_session.h"
 
 namespace tamaro {
 
@@ -28,15 +38,39 @@ namespace tamaro {
 // too, so that no part of the desktop is left showing.
 std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const Rect> heads);
 
-class Screens : private SessionOutput {
+// The seed rule, the same for every front-end and the renderer: with a
+// fixed seed S (TAMARO_SEED, the page's ?seed=, the renderer's --seed) the
+// n-th run of window W (n from 0; a run is dropped and another starts when
+// the hint closes or its monitor changes) is seeded with S + n, mixed with
+// W; without one, with the clock's seed mixed with W. Mixing leaves window
+// 0's seed as it is, so that the first monitor draws what the renderer
+// draws from the same seed, and sets the others apart even where the clock
+// has not moved between two windows' seeds. Mixing twice gives the seed back.
+constexpr std::uint64_t WindowSeed(std::uint64_t seed, WindowId window) {
+  return seed ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(window));
+}
+std::uint64_t RunSeed(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run);
+
+// The hint's picture at `at`'s size: its colour, and its label centred in
+// the hint's font drawn through `text`, at a logical DPI and device pixel
+// ratio.
+HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr);
+
+class Screens {
  public:
+  // The cursor the system shows, and sets again on every mouse move.
+  static constexpr CursorHandle kArrow = 1;
+
+  // Reads TAMARO_SEED and logs the program's start.
   explicit Screens(FrontEnd& front_end);
-  ~Screens() override;
+  ~Screens();
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
   // The test request the saver starts with (the dialog's frame caption).
   std::function<std::string()> test_request;
+  // A fixed seed for every run (the seed rule above); none: the clock's.
+  std::optional<std::uint64_t> fixed_seed;
 
   // Events a front-end reports.
   // Every monitor there is now: a window for each new one, none for one
@@ -44,25 +78,30 @@ class Screens : private SessionOutput {
   // or DPI. An empty report changes nothing.
   void MonitorsChanged(std::span<const Monitor> monitors);
   // The saver is shown: its activation. Every window shows and runs, the
-  // one under the pointer takes the keyboard.
+  // one under the pointer takes the keyboard. Coming back from another
+  // application is no activation, and the runs go on.
   void Show();
-  // A wake at `now`: every window's frames due, then what changed presented.
-  // While a display still reads a window's last picture, the frames wait.
-  void Tick(double now);
+  // The wake the core asked for came, at `now`: the hint's time is up, or
+  // every window's frames due are run and what changed presented (while a
+  // display still reads a window's last picture, the frames wait). Returns
+  // the next wake, which the front-end has also been asked for.
+  double Wake(double now);
   // A key on a saver window, with the character it produces (0 for none).
   // It brings the hint on the monitor under the pointer; while the hint is
   // up it is the hint's key.
-  void KeyDown(WindowId window, char32_t character);
+  void KeyDown(char32_t character);
+  // A pointer move on a saver window: moves on any window add to one count.
   void PointerMove(WindowId window);
-  // The hint window's input: a key's character, a pointer move over it, and
-  // its timer.
+  // The hint's input: a key's character and a pointer move over it.
   void HintKey(char32_t character);
   void HintPointerMove();
-  void HintTimer();
   // A window was uncovered: that area of its picture again.
   void Expose(WindowId window, const Rect& area);
   // The system closed a saver window: the cursor comes back, the program ends.
   void Closed();
+  // Facts only a front-end sees, logged when they change.
+  void InputHeld(bool held);
+  void PresentingBy(PresentPath path, std::string_view why = {});
 
   // What a front-end may look up.
   // The window on the monitor under the pointer, else the primary one's,
@@ -72,38 +111,54 @@ class Screens : private SessionOutput {
   // unknown window.
   const Surface* surface(WindowId window) const;
   bool shown() const { return shown_; }
-  // True while pictures move: shown, and no hint up.
-  bool animating() const { return shown_ && !session_.hint_up(); }
-  bool cursor_visible() const { return session_.cursor_visible(); }
-  bool hint_up() const { return session_.hint_up(); }
-  WindowId hint_window() const { return session_.hint_window(); }
+  bool cursor_visible() const { return cursor_ != kNoCursor; }
+  bool hint_up() const { return hint_up_; }
+  WindowId hint_window() const { return hint_window_; }
+  // The hint's place in device pixels of its window.
+  Rect hint_rect() const;
+  // The next wake the core needs (kNoWake: none).
+  double next_wake() const { return wake_at_; }
   std::size_t window_count() const { return windows_.size(); }
-  SaverSession& session() { return session_; }
+  float move_count() const { return move_count_; }
+  // A window's state and its run's trace and counts (the renderer's).
+  const WorkState* state(WindowId window) const;
+  void StartTrace(WindowId window, std::ostream* out);
+  std::uint64_t doevents_count(WindowId window) const;
 
  private:
-  struct Window {
-    Monitor monitor;
-    Canvas canvas;
-  };
-
-  // What the session asks.
-  void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on) override;
-  void CloseHint() override;
-  void EndProgram() override;
-  void HideLabels(WindowId window) override;
-  std::string TestRequest() override;
-  double Now() override;
-  std::uint64_t RandomSeed() override;
+  class Run;
+  struct Window;
 
   void Open(const Monitor& monitor);
   void Resize(WindowId id, Window& window);
   void Close(WindowId id);
+  Window* Find(WindowId id);
+  void StartRun(WindowId id, Window& window);
+  void RunFrames(double now);
+  CursorHandle SetCursor(CursorHandle cursor);
+  void OpenHint(WindowId on);
+  void CloseHintAndRestart();
+  void ShowHintPicture();
+  // Sets the front-end's wake to what the core needs now.
+  void Rewake();
+  std::uint64_t SeedFor(WindowId window);
 
   FrontEnd& front_end_;
-  std::map<WindowId, Window> windows_;
-  SaverSession session_;  // after the windows: the runs go before the pictures they draw on
+  std::map<WindowId, std::unique_ptr<Window>> windows_;
+  WindowId next_id_ = 0;
   bool shown_ = false;
+  bool stopped_ = false;  // a front-end stopped every run
+  CursorHandle cursor_ = kArrow;
+  float move_count_ = 0;  // every window's mouse moves since the hint last closed
+  bool hint_up_ = false;
+  WindowId hint_window_ = -1;
+  double hint_deadline_ = kNoWake;
+  WakeGrid frames_;
+  double wake_at_ = kNoWake;
+  double wake_asked_ = -1;  // what the front-end was last asked for
+  std::optional<bool> input_held_;
+  std::optional<PresentPath> path_;
+  std::string path_why_;
 };
 
 }  // namespace tamaro

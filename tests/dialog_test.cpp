@@ -139,6 +139,8 @@ struct FakeDialog : DialogFrontEnd {
   void HideDialog() override { calls.push_back("hide"); }
   void ShowSaver() override { calls.push_back("saver"); }
   void EndProgram() override { calls.push_back("end"); }
+  void WakeAt(double at) override { wake = at; }
+  double wake = kNoWake;
   std::vector<std::string> calls;
 };
 
@@ -147,7 +149,7 @@ struct DialogRig {
   // Wakes at `per_second` until the animation is done; its frames.
   int Wakes(int per_second = 60) {
     int n = 0;
-    while (session.Tick(now += 1.0 / per_second)) ++n;
+    while ((session.Wake(now += 1.0 / per_second) < kNoWake)) ++n;
     return n;
   }
   void Activate() { session.Activated(kOuterPixels[0], kOuterPixels[1], now); }
@@ -187,12 +189,15 @@ TEST(DialogSession, ButtonsAndClose) {
   DialogRig rig;
   EXPECT_EQ(rig.session.test_request(), kNoTestRequest);
   rig.Activate();
-  ASSERT_TRUE(rig.session.Tick(rig.now += 1.0 / 240)) << "the first frame: still drawing";
+  EXPECT_EQ(rig.front_end.wake, rig.now) << "the first frame is due at once";
+  ASSERT_TRUE((rig.session.Wake(rig.now += 1.0 / 240) < kNoWake)) << "the first frame: still drawing";
+  EXPECT_GT(rig.front_end.wake, rig.now);
   rig.session.TestButton(5);
+  EXPECT_EQ(rig.front_end.wake, kNoWake) << "nothing wakes for the dialog once the saver has taken over";
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"caption T5", "hide", "saver"}));
   EXPECT_EQ(rig.session.test_request(), "T5");
   EXPECT_FALSE(rig.session.animating());
-  EXPECT_FALSE(rig.session.Tick(rig.now += 1.0 / 60));
+  EXPECT_FALSE((rig.session.Wake(rig.now += 1.0 / 60) < kNoWake));
 
   for (bool ok : {true, false}) {
     DialogRig other;
@@ -235,7 +240,7 @@ TEST(DialogSession, TheCornerKeepsOnePaceWhateverTheWakeRate) {
   {
     DialogRig rig;
     rig.Activate();
-    while (rig.session.Tick(rig.now += 1.0 / 600)) {
+    while ((rig.session.Wake(rig.now += 1.0 / 600) < kNoWake)) {
     }
     work_frames = static_cast<int>(std::lround(rig.now * 60)) + 1;
   }

@@ -23,7 +23,7 @@ class FakeHost : public Host {
   void HideLabels() override { ++labels_hidden; }
   std::string TestRequest() override { return request; }
   double Now() override { return now; }
-  std::uint64_t RandomSeed() override { return seed; }
+  std::uint64_t RunSeed() override { return seed; }
 
   CursorHandle cursor = kArrow;
   std::string request{kNoTestRequest};

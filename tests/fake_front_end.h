@@ -36,12 +36,25 @@ struct FakeFrontEnd : FrontEnd {
     presenters[w] = p.get();
     return p;
   }
-  TextHook SaverText() override {
-    return [](const TextRequest& r) { return TextResult{16, Rect{r.x, r.y, r.x + 40, r.y + 16}}; };
+  // Text as a box of 40 x 16 pixels in the colour asked for.
+  static TextHook Boxes() {
+    return [](const TextRequest& r) {
+      for (int y = std::max(r.y, 0); y < std::min(r.y + 16, r.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + 40, r.width); ++x)
+          r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] = 0xFF000000u | r.colour;
+      return TextResult{16, Rect{r.x, r.y, r.x + 40, r.y + 16}};
+    };
   }
+  TextHook SaverText() override { return Boxes(); }
+  TextHook HintText() override { return Boxes(); }
   void ShowCursor(bool visible) override { Call(visible ? "cursor on" : "cursor off"); }
-  void ShowHint(WindowId on, const Rect&) override { Call("hint on " + std::to_string(on)); }
+  void ShowHint(WindowId on, const Rect& at, const HintPicture& p) override {
+    Call("hint on " + std::to_string(on));
+    hint_at = at;
+    hint_picture = p;
+  }
   void CloseHint(WindowId on) override { Call("hint off " + std::to_string(on)); }
+  void WakeAt(double at) override { wake = at; }
   Point Pointer() override { return pointer; }
   double Now() override { return now; }
   std::uint64_t ClockSeed() override {
@@ -59,6 +72,9 @@ struct FakeFrontEnd : FrontEnd {
   std::map<WindowId, FakePresenter*> presenters;
   Point pointer{-1000, -1000};
   double now = 0;
+  double wake = kNoWake;  // the one wake the core asked for
+  Rect hint_at;
+  HintPicture hint_picture;
   int clock_seeds = 0;
   std::vector<std::uint64_t> seeds;  // the clock's seeds, in turn; then 12345, 12346, ...
 };

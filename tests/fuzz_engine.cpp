@@ -43,7 +43,7 @@ class FuzzHost : public tamaro::Host {
   tamaro::CursorHandle SetCursor(tamaro::CursorHandle c) override { return std::exchange(cursor, c); }
   std::string TestRequest() override { return request; }
   double Now() override { return now; }
-  std::uint64_t RandomSeed() override { return seed; }
+  std::uint64_t RunSeed() override { return seed; }
   tamaro::CursorHandle cursor = 1;
   std::string request{tamaro::kNoTestRequest};
   double now = 0;

@@ -61,11 +61,11 @@ done
 
 # What reaches the window is the picture drawn, pixel for pixel: with a
 # fixed seed, a screenshot taken while the hack is held equals one of
-# tamaro-render's frames of that seed and size. (The session gives its first
-# window the seed mixed with 0x9E3779B97F4A7C15.) Once early in the block,
+# tamaro-render's frames of that seed and size (the first window's first run
+# is seeded with the seed itself, as the renderer's). Once early in the block,
 # then at every step through the block's end, where the fade-out's large
 # ring goes to the display as pieces around it.
-QT_QPA_PLATFORM=offscreen "$render" --seed "$(printf '%u' $((7 ^ 0x9E3779B97F4A7C15)))" --size 320x180 \
+QT_QPA_PLATFORM=offscreen "$render" --seed 7 --size 320x180 \
   --frames "$work/frames" --blocks 1 >/dev/null 2>&1 || fail "tamaro-render failed"
 frames=$(find "$work/frames" -name 'frame-*.png' | wc -l)
 frame() { printf '%s/frames/frame-%06d.png' "$work" "$1"; }

@@ -1,5 +1,6 @@
-// The renderer's run: its restarts are the live saver's (the same session
-// code), and a restarted run starts from what the abandoned one left.
+// The renderer's run: the live saver's pictures for the same seed, its
+// restarts the live saver's (the same screens core), and a restarted run
+// starts from what the abandoned one left.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,13 +22,12 @@ std::vector<std::uint32_t> Pixels(const Surface& s) {
   return std::vector<std::uint32_t>(s.pixels(), s.pixels() + std::size_t(s.width()) * s.height());
 }
 
-// The live saver on a fake front-end, one frame of work a wake, its clock
-// telling the time the renderer tells: frame k's work sees k/60 seconds.
+// The live saver on a fake front-end with a fixed seed (TAMARO_SEED),
+// woken once a displayed frame (more often than it asks: it runs what is
+// due).
 struct LiveSaver {
   LiveSaver(std::uint64_t seed, int first) : screens(front_end) {
-    unsetenv("TAMARO_SEED");
-    // The clock's seeds as the renderer takes them: seed, seed + 1, ...
-    for (std::uint64_t n = 0; n < 16; ++n) front_end.seeds.push_back(WindowSeed(seed + n, 0));
+    screens.fixed_seed = seed;
     screens.test_request = [first] { return TestRequestFor(first); };
     const Monitor monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true};
     screens.MonitorsChanged({&monitor, 1});
@@ -36,14 +36,14 @@ struct LiveSaver {
   // Displayed frame number `frames + 1`: the wake falls half a frame after
   // it is due, so exactly one frame runs.
   void Frame() {
-    front_end.now = double(frames) / 60;
-    screens.Tick((double(frames) + 0.5) / 60);
+    front_end.now = (double(frames) + 0.5) / 60;
+    screens.Wake(front_end.now);
     ++frames;
   }
   // The hint comes with a key and a character key closes it.
   void Restart() {
     front_end.now = double(frames) / 60;
-    screens.KeyDown(0, U'a');
+    screens.KeyDown(U'a');
     screens.HintKey(U' ');
   }
   const Surface& surface() const { return *screens.surface(0); }
@@ -61,8 +61,7 @@ TEST(RenderRun, RestartsDrawWhatTheLiveSaverDraws) {
   // How long the block lasts unrestarted: its fade-out is its last 2.9 s.
   std::int64_t block_end = 0;
   {
-    Surface s(kWidth, kHeight, ScaleUnit::Points, 96.0);
-    RenderRun run(s, kSeed, TestRequestFor(kFirst));
+    RenderRun run(kWidth, kHeight, FakeFrontEnd::Boxes(), kSeed, TestRequestFor(kFirst));
     while (run.Frame()) {
     }
     block_end = run.frames();
@@ -71,8 +70,7 @@ TEST(RenderRun, RestartsDrawWhatTheLiveSaverDraws) {
   const std::int64_t in_fade_out = block_end - 60;
   for (const std::vector<std::int64_t>& restarts :
        {std::vector<std::int64_t>{1}, {30}, {300}, {in_fade_out}, {1, 30, 300, 900}}) {
-    Surface s(kWidth, kHeight, ScaleUnit::Points, 96.0);
-    RenderRun run(s, kSeed, TestRequestFor(kFirst));
+    RenderRun run(kWidth, kHeight, FakeFrontEnd::Boxes(), kSeed, TestRequestFor(kFirst));
     run.StopAfterBlocks(100);
     LiveSaver live(kSeed, kFirst);
     std::ostringstream trace;
@@ -84,7 +82,7 @@ TEST(RenderRun, RestartsDrawWhatTheLiveSaverDraws) {
       live.Frame();
       const bool restart_now = next < restarts.size() && frame == restarts[next];
       if (frame % 50 == 0 || restart_now) {
-        ASSERT_EQ(Pixels(s), Pixels(live.surface())) << "frame " << frame << ", restarts from " << restarts.front();
+        ASSERT_EQ(Pixels(run.surface()), Pixels(live.surface())) << "frame " << frame << ", restarts from " << restarts.front();
         ++compared;
       }
       if (restart_now) {
@@ -113,8 +111,7 @@ TEST(RenderRun, ARestartedBlockStartsFromWhatTheAbandonedRunLeft) {
   };
   for (const Case& c : {Case{8, "Size", &WorkState::Size}, Case{7, "Phase", &WorkState::Phase},
                         Case{6, "Size", &WorkState::Size}, Case{3, "Size", &WorkState::Size}}) {
-    Surface s(kWidth, kHeight, ScaleUnit::Points, 96.0);
-    RenderRun run(s, 5, TestRequestFor(c.block));
+    RenderRun run(kWidth, kHeight, FakeFrontEnd::Boxes(), 5, TestRequestFor(c.block));
     run.StopAfterBlocks(100);
     EXPECT_EQ(run.state().*c.value, 0.0f) << "nothing has set it yet";
     // Well into a block, with the value set.

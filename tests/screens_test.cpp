@@ -1,6 +1,9 @@
-// The screens core through a fake front-end: the rules every front-end
-// shares (monitors, the window under the pointer, keys, the cursor, the
-// hint, presenting, the seed setting, the title's lean) and their event lines.
+// The screens core through a fake front-end, as every front-end drives it:
+// it reports monitors, input and its one wake, and does what it is told.
+// The rules every front-end shares (monitors, the window under the pointer,
+// keys, the cursor, the mouse-move count, the hint and its five seconds,
+// the wakes, presenting, the seed rule, the title's lean) and their event
+// lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 #include "engine/event_log.h"
 #include "fake_front_end.h"
+#include "shell/exit_hint.h"
 #include "shell/screens.h"
 
 namespace tamaro {
@@ -23,21 +27,49 @@ struct LogLines {
   }
   ~LogLines() { event_log::SetSink(nullptr); }
   bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::size_t Count(const std::string& prefix) const {
+    return std::size_t(std::count_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
   std::vector<std::string> lines;
 };
 
+// At 72 DPI: a point is a pixel, a twip a twentieth of one.
 Monitor MonitorAt(std::uintptr_t key, int x, int width, int height, bool primary = false) {
   return Monitor{key, Rect{x, 0, x + width, height}, width, height, 72.0, 1.0, primary};
 }
 
+// The one rig: the core and a fake front-end whose clock moves only when
+// the test says, and which wakes the core when (and only when) it asked.
 struct Rig {
-  Rig() : screens(front_end) {}
+  explicit Rig(std::vector<Monitor> m = {}) : screens(front_end) {
+    if (!m.empty()) Report(std::move(m));
+  }
   void Report(std::vector<Monitor> m) {
     monitors = std::move(m);
     screens.MonitorsChanged(monitors);
   }
-  void Run(double seconds) {
-    for (int i = 0; i < int(seconds * 30); ++i) screens.Tick(front_end.now += 1.0 / 30);
+  // `seconds` pass; the core is woken at every wake it asks for meanwhile.
+  // Returns the number of wakes.
+  int Run(double seconds) {
+    const double end = front_end.now + seconds;
+    int wakes = 0;
+    while (front_end.wake <= end) {
+      front_end.now = std::max(front_end.now, front_end.wake);
+      screens.Wake(front_end.now);
+      ++wakes;
+    }
+    front_end.now = end;
+    return wakes;
+  }
+  // Block lines of window `w` ("block N" on window 0, "block N on W" else).
+  std::size_t Blocks(WindowId w) const {
+    std::size_t n = 0;
+    for (const std::string& l : log.lines)
+      if (l.rfind("block ", 0) == 0 && (w == 0 ? l.find(" on ") == std::string::npos
+                                               : l.size() > 4 && l.ends_with(" on " + std::to_string(w))))
+        ++n;
+    return n;
   }
   LogLines log;
   FakeFrontEnd front_end;
@@ -97,7 +129,7 @@ TEST(Screens, TheWindowUnderThePointer) {
     rig.Report({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180, c.second_primary)});
     rig.screens.Show();
     rig.front_end.pointer = c.pointer;
-    rig.screens.KeyDown(0, U'a');
+    rig.screens.KeyDown(U'a');
     EXPECT_EQ(rig.screens.hint_window(), c.hint_on) << c.pointer.x << "," << c.pointer.y;
   }
 }
@@ -123,55 +155,252 @@ TEST(Screens, HeadsThatNoMonitorOverlapsAreLeftOver) {
 }
 
 // A key that reaches a saver window while the hint is up (the hint has not
-// taken the keyboard yet) is the hint's: a character closes it, Escape ends
-// the program, a key without a character does nothing.
-TEST(Screens, AKeyOnASaverWindowUnderTheHintIsTheHints) {
+// taken the keyboard yet) is the hint's, as a key on the hint is: a
+// character closes it, Escape ends the program, a key without a character
+// does nothing.
+TEST(Screens, HintKeys) {
   struct Case {
     char32_t character;
     bool still_up;
     bool ended;
   };
-  for (const Case& c : {Case{U'x', false, false}, Case{27, true, true}, Case{0, true, false}}) {
-    Rig rig;
-    rig.Report({MonitorAt(1, 0, 640, 360)});
-    rig.screens.Show();
-    rig.screens.KeyDown(0, U'q');
-    ASSERT_TRUE(rig.screens.hint_up());
-    rig.screens.KeyDown(0, c.character);
-    EXPECT_EQ(rig.screens.hint_up(), c.still_up) << int(c.character);
-    EXPECT_EQ(rig.front_end.Called("end"), c.ended) << int(c.character);
-    EXPECT_EQ(rig.log.Has("end"), c.ended);
-    EXPECT_TRUE(rig.log.Has("hint shown"));
-    EXPECT_EQ(rig.log.Has("hint closed"), !c.still_up);
+  for (bool on_saver_window : {true, false}) {
+    for (const Case& c : {Case{U'x', false, false}, Case{U'\r', false, false}, Case{27, true, true},
+                          Case{0, true, false}}) {
+      Rig rig({MonitorAt(1, 0, 640, 360)});
+      rig.screens.Show();
+      rig.screens.KeyDown(U'q');
+      ASSERT_TRUE(rig.screens.hint_up());
+      if (on_saver_window)
+        rig.screens.KeyDown(c.character);
+      else
+        rig.screens.HintKey(c.character);
+      EXPECT_EQ(rig.screens.hint_up(), c.still_up) << int(c.character);
+      EXPECT_EQ(rig.front_end.Called("end"), c.ended) << int(c.character);
+      EXPECT_EQ(rig.log.Has("end"), c.ended);
+      EXPECT_TRUE(rig.log.Has("hint shown"));
+      EXPECT_EQ(rig.log.Has("hint closed"), !c.still_up);
+    }
   }
 }
 
-// The cursor: hidden by the rings, shown by a move, and every change said
-// once in the event log, whichever front-end runs.
-TEST(Screens, CursorChangesAreLogged) {
-  Rig rig;
-  rig.Report({MonitorAt(1, 0, 640, 360)});
+// Every move counts, however short; the eleventh brings the hint, which is
+// modal: moves under it count nothing. The count starts again when it closes.
+TEST(Screens, TheEleventhMouseMoveBringsTheHint) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.Show();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < hint::kMoveLimit; ++i) rig.screens.PointerMove(0);
+    EXPECT_FALSE(rig.screens.hint_up()) << round;
+    rig.screens.PointerMove(0);
+    ASSERT_TRUE(rig.screens.hint_up()) << round;
+    rig.screens.PointerMove(0);
+    rig.screens.HintPointerMove();
+    EXPECT_EQ(rig.screens.move_count(), hint::kMoveLimit + 1);
+    rig.Run(5.0);
+    EXPECT_FALSE(rig.screens.hint_up());
+    EXPECT_EQ(rig.screens.move_count(), 0);
+  }
+}
+
+// The core keeps the time: before the saver shows nothing wakes; while it
+// animates it wakes 30 times a second; under the hint nothing wakes but the
+// hint's deadline, five seconds after it came up, which closes it; a wake
+// that comes early changes nothing and asks again.
+TEST(Screens, OneWakeAtATime) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  EXPECT_EQ(rig.front_end.wake, kNoWake) << "not shown yet";
+  rig.screens.Show();
+  EXPECT_EQ(rig.front_end.wake, rig.front_end.now) << "the first frame is due at once";
+  EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 1);
+  rig.front_end.now += 0.01;
+  rig.screens.KeyDown(U'k');
+  const double shown_at = rig.front_end.now;
+  EXPECT_DOUBLE_EQ(rig.front_end.wake, shown_at + hint::kTimerMilliseconds / 1000.0);
+  const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  EXPECT_EQ(rig.screens.Wake(shown_at + 1.0), shown_at + 5.0) << "early: the deadline again";
+  EXPECT_TRUE(rig.screens.hint_up());
+  EXPECT_EQ(rig.Run(4.99), 0) << "nothing wakes under the hint before its deadline";
+  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written) << "every picture stands still";
+  rig.front_end.now = shown_at + 5.0;
+  EXPECT_EQ(rig.screens.Wake(rig.front_end.now), rig.front_end.now) << "the runs start afresh at once";
+  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_TRUE(rig.log.Has("hint closed"));
+  rig.screens.KeyDown(U'k');
+  rig.screens.HintKey(27);
+  EXPECT_TRUE(rig.front_end.Called("end"));
+}
+
+// While the hint is up the picture stands still; when it closes its area is
+// black and the sequencer starts again after the one-second wait, with the
+// same test request.
+TEST(Screens, HintFreezesThenRestartsWithTheWait) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.test_request = [] { return std::string("T9"); };
+  rig.screens.Show();
+  rig.Run(3.0);
+  ASSERT_EQ(rig.Blocks(0), 1u);
+  EXPECT_TRUE(rig.log.Has("block 9"));
+  rig.screens.KeyDown(U'k');
+  const Rect hint = rig.screens.hint_rect();
+  ASSERT_EQ(hint, HintRect(640, 360, 1.0 / 20)) << "centred on its monitor";
+  rig.screens.HintKey(U' ');
+  const Surface& s = *rig.screens.surface(0);
+  for (int y = hint.y0; y < hint.y1; y += 3)
+    for (int x = hint.x0; x < hint.x1; x += 7) ASSERT_EQ(s.PixelAt(x, y), 0u) << x << "," << y;
+  rig.Run(0.95);
+  EXPECT_EQ(rig.Blocks(0), 1u) << "the one-second wait";
+  rig.Run(0.1);
+  EXPECT_EQ(rig.Blocks(0), 2u);
+  EXPECT_EQ(rig.log.Count("block 9"), 2u);
+}
+
+// Every ring hides the cursor; a mouse move shows it until the next ring.
+// A key gives back the cursor that SavedCursor holds; under the hint a move
+// shows the cursor, as the system sets it on every move.
+TEST(Screens, CursorHiddenByRingsShownByMoves) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
   rig.screens.Show();
   rig.Run(2.0);
   EXPECT_FALSE(rig.screens.cursor_visible());
   rig.screens.PointerMove(0);
   EXPECT_TRUE(rig.screens.cursor_visible());
+  rig.Run(0.1);
+  EXPECT_FALSE(rig.screens.cursor_visible());
   std::vector<std::string> cursor_lines, cursor_calls;
   for (const std::string& l : rig.log.lines)
     if (l.rfind("cursor", 0) == 0) cursor_lines.push_back(l);
   for (const std::string& c : rig.front_end.calls)
     if (c.rfind("cursor", 0) == 0) cursor_calls.push_back(c);
-  EXPECT_EQ(cursor_lines, (std::vector<std::string>{"cursor hidden", "cursor shown"}));
-  EXPECT_EQ(cursor_calls, (std::vector<std::string>{"cursor off", "cursor on"}));
+  EXPECT_EQ(cursor_lines, (std::vector<std::string>{"cursor hidden", "cursor shown", "cursor hidden"}));
+  EXPECT_EQ(cursor_calls, (std::vector<std::string>{"cursor off", "cursor on", "cursor off"}));
+  rig.screens.KeyDown(U'k');  // SavedCursor is none after two rings in a row
+  EXPECT_FALSE(rig.screens.cursor_visible());
+  rig.screens.HintPointerMove();
+  EXPECT_TRUE(rig.screens.cursor_visible());
+}
+
+// The activation is the saver's showing and the hint's closing, not the
+// user coming back from another application: a second showing changes
+// nothing, and one while the hint is up neither.
+TEST(Screens, OnlyShowingAndTheHintClosingStartARun) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.Show();
+  rig.Run(1.5);
+  ASSERT_EQ(rig.Blocks(0), 1u);
+  for (int i = 0; i < 3; ++i) {
+    rig.screens.Show();
+    rig.Run(0.5);
+  }
+  EXPECT_EQ(rig.Blocks(0), 1u);
+  rig.screens.KeyDown(U'k');
+  rig.screens.Show();
+  rig.screens.HintKey(U'x');
+  rig.Run(1.2);
+  EXPECT_EQ(rig.Blocks(0), 2u);
+}
+
+// Two monitors: input is one (moves on both add up to the eleventh), the
+// hint comes up where it was brought and is modal; under it both pictures
+// stand still and both restart after it; each draws from its own generator.
+TEST(Screens, TwoMonitorsOneInput) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.screens.Show();
+  rig.Run(1.5);
+  for (int i = 0; i < 5; ++i) rig.screens.PointerMove(0);
+  for (int i = 0; i < 5; ++i) rig.screens.PointerMove(1);
+  EXPECT_FALSE(rig.screens.hint_up());
+  rig.screens.PointerMove(1);
+  ASSERT_TRUE(rig.screens.hint_up());
+  EXPECT_TRUE(rig.front_end.Called("hint on 1"));
+  EXPECT_EQ(rig.front_end.hint_at, HintRect(320, 180, 1.0 / 20)) << "centred on its own monitor";
+  const std::uint64_t a = rig.screens.surface(0)->pixels_written(), b = rig.screens.surface(1)->pixels_written();
+  rig.front_end.pointer = {10, 10};
+  rig.screens.KeyDown(0);  // the hint is modal: no new hint on the other window
+  EXPECT_EQ(rig.screens.hint_window(), 1);
+  rig.Run(4.0);
+  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), a);
+  EXPECT_EQ(rig.screens.surface(1)->pixels_written(), b);
+  rig.Run(1.0 + 1.2);
+  EXPECT_EQ(rig.Blocks(0), 2u);
+  EXPECT_EQ(rig.Blocks(1), 2u);
+
+  // Same size, same moment, different pictures: the seeds are apart.
+  rig.Report({rig.monitors[0], rig.monitors[1], MonitorAt(3, 960, 640, 360)});
+  rig.Run(4.0);
+  EXPECT_EQ(rig.Blocks(2), 1u) << "a window added while the saver shows runs at once";
+  const WorkState& first = *rig.screens.state(0);
+  const WorkState& third = *rig.screens.state(2);
+  EXPECT_NE(first.Mode * 1000 + first.PosX, third.Mode * 1000 + third.PosX);
+}
+
+// A monitor unplugged while the hint stands on it: the hint comes up on the
+// other, with the time it had left; the runs stay still until it closes.
+// A monitor that changes size under the hint gets it centred anew, and its
+// run starts only when the hint closes.
+TEST(Screens, MonitorsChangeUnderTheHint) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.screens.Show();
+  rig.Run(1.5);
+  rig.front_end.pointer = {700, 10};
+  rig.screens.KeyDown(U'k');
+  ASSERT_EQ(rig.screens.hint_window(), 1);
+  const double deadline = rig.front_end.wake;
+  rig.Run(1.0);
+  rig.front_end.calls.clear();
+  rig.Report({rig.monitors[0]});
+  EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close 1", "hint off 1", "hint on 0"}));
+  EXPECT_EQ(rig.screens.hint_window(), 0);
+  EXPECT_EQ(rig.front_end.wake, deadline);
+
+  rig.front_end.calls.clear();
+  rig.Report({MonitorAt(1, 0, 400, 300)});
+  EXPECT_EQ(rig.front_end.hint_at, HintRect(400, 300, 1.0 / 20));
+  EXPECT_TRUE(rig.front_end.Called("hint on 0"));
+  const std::size_t blocks = rig.Blocks(0);
+  rig.Run(3.9);
+  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), 0u) << "every picture stands still under the hint";
+  rig.Run(0.2);
+  EXPECT_FALSE(rig.screens.hint_up());
+  rig.Run(1.2);
+  EXPECT_EQ(rig.Blocks(0), blocks + 1) << "a fresh run at the new size";
+
+  rig.Report({MonitorAt(2, 0, 320, 180)});
+  rig.screens.KeyDown(U'k');
+  rig.front_end.calls.clear();
+  rig.screens.MonitorsChanged({});  // a moment with no monitor changes nothing
+  EXPECT_TRUE(rig.front_end.calls.empty());
+}
+
+// The hint's picture, painted once by the core: its colour, and its label
+// in the text colour, centred in the label's box.
+TEST(Screens, TheHintsPicture) {
+  const Rect at = HintRect(640, 360, 1.0 / 20);
+  const HintPicture p = PaintHint(FakeFrontEnd::Boxes(), at, 72.0, 1.0);
+  ASSERT_EQ(p.width, at.x1 - at.x0);
+  ASSERT_EQ(p.height, at.y1 - at.y0);
+  ASSERT_EQ(p.pixels.size(), std::size_t(p.width) * std::size_t(p.height));
+  const Rect label = HintLabelRect(72.0);
+  const int text_x = label.x0 + (label.x1 - label.x0 - 40) / 2, text_y = label.y0 + (label.y1 - label.y0 - 16) / 2;
+  auto at_xy = [&](int x, int y) { return p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at_xy(0, 0), hint::kBackColour);
+  EXPECT_EQ(at_xy(text_x, text_y), hint::kTextColour);
+  EXPECT_EQ(at_xy(text_x + 39, text_y + 15), hint::kTextColour);
+  EXPECT_EQ(at_xy(text_x - 1, text_y), hint::kBackColour);
+  EXPECT_EQ(at_xy(text_x + 40, text_y), hint::kBackColour);
+
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.Show();
+  rig.screens.KeyDown(U'k');
+  EXPECT_EQ(rig.front_end.hint_picture.pixels, p.pixels) << "what the front-end is given to show";
 }
 
 // Each wake presents the pieces that changed, nothing when nothing did; a
 // presenter whose display still reads the last picture holds every frame.
-TEST(Screens, TickPresentsWhatChangedAndWaitsForABusyDisplay) {
-  Rig rig;
-  rig.Report({MonitorAt(1, 0, 640, 360)});
+TEST(Screens, WakesPresentWhatChangedAndWaitForABusyDisplay) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
   rig.front_end.sent[0].clear();
-  rig.screens.Tick(rig.front_end.now += 1.0 / 30);
+  rig.screens.Wake(rig.front_end.now += 1.0 / 30);
   EXPECT_TRUE(rig.front_end.sent[0].empty()) << "not shown yet: nothing drawn, nothing sent";
   rig.screens.Show();
   rig.Run(1.5);  // past the one-second wait: the title and the first rings
@@ -179,7 +408,7 @@ TEST(Screens, TickPresentsWhatChangedAndWaitsForABusyDisplay) {
   const std::size_t sent = rig.front_end.sent[0].size();
   const std::uint64_t written = rig.screens.surface(0)->pixels_written();
   rig.front_end.presenters[0]->busy = true;
-  rig.Run(1.0);
+  EXPECT_GT(rig.Run(1.0), 25) << "the wakes go on";
   EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[0].size(), sent);
   rig.front_end.presenters[0]->busy = false;
@@ -189,13 +418,28 @@ TEST(Screens, TickPresentsWhatChangedAndWaitsForABusyDisplay) {
   EXPECT_EQ(rig.front_end.sent[0].back(), (Rect{1, 2, 3, 4}));
 }
 
-// TAMARO_SEED gives every run the same seed; without it the clock does.
-TEST(Screens, TheSeedSettingOrTheClock) {
+// The seed rule: with a fixed seed S, window W's run n is seeded with S + n
+// mixed with W (window 0: S + n itself); without one, the clock's seed
+// mixed with W.
+TEST(Screens, TheSeedRule) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  struct Case {
+    std::optional<std::uint64_t> fixed;
+    std::uint64_t clock;
+    WindowId window;
+    std::uint64_t run, seed;
+  };
+  for (const Case& c : {Case{7, 99, 0, 0, 7}, Case{7, 99, 0, 2, 9}, Case{7, 99, 1, 0, 7 ^ kMix},
+                        Case{7, 99, 2, 1, 8 ^ (2 * kMix)}, Case{std::nullopt, 99, 0, 5, 99},
+                        Case{std::nullopt, 99, 3, 0, 99 ^ (3 * kMix)}, Case{~0ull, 0, 0, 1, 0}})
+    EXPECT_EQ(RunSeed(c.fixed, c.clock, c.window, c.run), c.seed) << c.window << " " << c.run;
+
+  // TAMARO_SEED: the same pictures every time, and no seed from the clock;
+  // anything else is no seed, and the clock seeds the run.
   std::vector<std::vector<std::uint32_t>> pictures;
   for (const char* setting : {"7", "7", "", "x7"}) {
     setenv("TAMARO_SEED", setting, 1);
-    Rig rig;
-    rig.Report({MonitorAt(1, 0, 320, 180)});
+    Rig rig({MonitorAt(1, 0, 320, 180)});
     rig.screens.Show();
     rig.Run(3.0);
     const bool fixed = std::string(setting) == "7";
@@ -208,15 +452,32 @@ TEST(Screens, TheSeedSettingOrTheClock) {
   EXPECT_NE(pictures[0], pictures[2]);
 }
 
-// The titles are italic: what changed reaches past the text's advance by
-// half a line, so the last letter's lean is shown.
-TEST(Screens, TheTitlesLeanIsInTheChangedArea) {
+// The titles are italic: what is sent reaches past the text's advance (40)
+// by half a line (16 / 2), so the last letter's lean is shown.
+TEST(Screens, TheTitlesLeanIsInWhatIsSent) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.Show();
+  rig.Run(1.05);  // the one-second wait, then the title at the top left
+  ASSERT_EQ(rig.Blocks(0), 1u);
+  const auto& sent = rig.front_end.sent[0];
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                          [](const Rect& r) { return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= 48 && r.y1 >= 16; }));
+}
+
+// What only a front-end sees (whether it holds the input, how it presents)
+// is logged by the core, once for each change.
+TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
   Rig rig;
-  rig.Report({MonitorAt(1, 0, 640, 360)});
-  Surface& surface = rig.screens.session().run_time(0).surface();
-  surface.TakeChanged();
-  rig.screens.session().run_time(0).Print("x");
-  EXPECT_EQ(surface.TakeChanged(), (Rect{0, 0, 40 + 8, 16}));
+  EXPECT_EQ(rig.log.lines, std::vector<std::string>{"start"});
+  rig.log.lines.clear();
+  for (bool held : {false, false, true, true, false}) rig.screens.InputHeld(held);
+  rig.screens.PresentingBy(PresentPath::SharedMemory);
+  rig.screens.PresentingBy(PresentPath::SharedMemory);
+  rig.screens.PresentingBy(PresentPath::Toolkit, "no MIT-SHM");
+  rig.screens.PresentingBy(PresentPath::LayerShell);
+  EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"input not held", "input held", "input not held",
+                                                     "presenter MIT-SHM", "presenter Qt: no MIT-SHM",
+                                                     "presenter layer shell"}));
 }
 
 }  // namespace

@@ -109,10 +109,11 @@ wait_colour() {  # file geometry colour fuzz min seconds
 }
 
 # The seed the window tests run the saver with, where they look for a title:
-# its first block (and the first after the hint) is うずまき, which leaves the
-# title alone for seconds. Some blocks draw over it within a fraction of a
-# second, sooner than a busy machine finds it.
-title_seed=1
+# its first block (and the first after the hint, whose run is seeded with
+# the seed + 1) is うずまき, which leaves the title alone for seconds. Some
+# blocks draw over it within a fraction of a second, sooner than a busy
+# machine finds it.
+title_seed=139
 
 # Waits for the cyan title of a block in the region. Some patterns draw over
 # the title within a quarter of a second, and a screenshot on a busy machine

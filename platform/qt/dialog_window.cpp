@@ -116,9 +116,9 @@ DialogWindow::DialogWindow(double dpi, double dpr, std::function<void()> show_sa
     if (now) session_->Focused(now->objectName().toStdString());
   });
 
-  wake_timer_.setTimerType(Qt::PreciseTimer);
-  wake_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&wake_timer_, &QTimer::timeout, this, &DialogWindow::Wake);
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  connect(&wake_, &QTimer::timeout, this, &DialogWindow::Wake);
 }
 
 DialogWindow::~DialogWindow() = default;
@@ -144,7 +144,6 @@ bool DialogWindow::event(QEvent* event) {
       // The corner zone follows the outer size at this moment.
       const QSize outer = frameGeometry().size();
       session_->Activated(outer.width(), outer.height(), Seconds());
-      wake_timer_.start();
     });
   }
   return QWidget::event(event);
@@ -163,7 +162,7 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 double DialogWindow::Seconds() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
 
 void DialogWindow::Wake() {
-  if (!session_->Tick(Seconds())) wake_timer_.stop();
+  session_->Wake(Seconds());
   const ChangedRegion changed = session_->surface().TakeChangedRegion();
   for (const Rect& r : changed.rects()) update(LogicalRect(r, dpr_));
 }
@@ -186,9 +185,14 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 
 void DialogWindow::ShowFrameCaption(std::string_view caption) { frame_->setTitle(Text(caption)); }
 
-void DialogWindow::HideDialog() {
-  wake_timer_.stop();
-  hide();
+void DialogWindow::HideDialog() { hide(); }
+
+void DialogWindow::WakeAt(double at) {
+  const int delay = WakeDelayMilliseconds(at, Seconds());
+  if (delay < 0)
+    wake_.stop();
+  else
+    wake_.start(delay);
 }
 
 void DialogWindow::ShowSaver() { show_saver_(); }

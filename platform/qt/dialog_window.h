@@ -35,6 +35,7 @@ class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
   void HideDialog() override;
   void ShowSaver() override;
   void EndProgram() override;
+  void WakeAt(double at) override;
   void Wake();
   double Seconds() const;
 
@@ -42,7 +43,7 @@ class DialogWindow : public QWidget, private dialog::DialogFrontEnd {
   std::function<void()> show_saver_;
   QGroupBox* frame_ = nullptr;
   std::unique_ptr<dialog::DialogSession> session_;
-  QTimer wake_timer_;
+  QTimer wake_;  // the one wake, single-shot
   QElapsedTimer clock_;
 };
 

@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -31,9 +33,9 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*this));
   Report();
 
-  wake_timer_.setTimerType(Qt::PreciseTimer);
-  wake_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&wake_timer_, &QTimer::timeout, this, [this] { screens_->Tick(clock_.Now()); });
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  connect(&wake_, &QTimer::timeout, this, [this] { screens_->Wake(Now()); });
   // The daemon may resize its window (the settings app's preview does): the
   // picture follows within a quarter of a second.
   size_timer_.setInterval(250);
@@ -59,7 +61,6 @@ void HackWindow::Report() {
 }
 
 void HackWindow::Start() {
-  wake_timer_.start();
   size_timer_.start();
   screens_->Show();
   saver_log::DrawingInto(width_, height_);
@@ -82,8 +83,19 @@ void HackWindow::PlaceWindow(WindowId, const Monitor& monitor) {
 }
 
 std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int height) {
-  return PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
-                      devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_);
+  std::string why;
+  auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
+                                devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_, why);
+  screens_->PresentingBy(shared_ ? PresentPath::SharedMemory : PresentPath::Toolkit, why);
+  return presenter;
+}
+
+void HackWindow::WakeAt(double at) {
+  const int delay = WakeDelayMilliseconds(at, Now());
+  if (delay < 0)
+    wake_.stop();
+  else
+    wake_.start(delay);
 }
 
 TextHook HackWindow::SaverText() { return MakeTextHook(SaverFont()); }
@@ -104,9 +116,5 @@ void HackWindow::paintEvent(QPaintEvent* event) {
 }
 
 void HackWindow::EndProgram() { QCoreApplication::exit(0); }
-
-double HackWindow::Now() { return clock_.Now(); }
-
-std::uint64_t HackWindow::ClockSeed() { return SaverClock::Seed(); }
 
 }  // namespace tamaro::qt

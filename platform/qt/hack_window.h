@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/saver_clock.h"
 #include "platform/qt/x11_presenter.h"
 #include "shell/screens.h"
 
@@ -41,12 +40,12 @@ class HackWindow : public QRasterWindow, private FrontEnd {
   void FocusWindow(WindowId) override {}
   std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
   TextHook SaverText() override;
+  TextHook HintText() override { return nullptr; }
   void ShowCursor(bool) override {}
-  void ShowHint(WindowId, const Rect&) override {}
+  void ShowHint(WindowId, const Rect&, const HintPicture&) override {}
   void CloseHint(WindowId) override {}
+  void WakeAt(double at) override;
   Point Pointer() override { return Point{}; }
-  double Now() override;
-  std::uint64_t ClockSeed() override;
   void EndProgram() override;
 
   bool TargetSize(int& width, int& height);
@@ -63,8 +62,8 @@ class HackWindow : public QRasterWindow, private FrontEnd {
   std::string no_display_;
   std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
   std::unique_ptr<Screens> screens_;
-  QTimer wake_timer_, size_timer_;
-  SaverClock clock_;
+  QTimer wake_;  // the one wake, single-shot
+  QTimer size_timer_;
 };
 
 }  // namespace tamaro::qt

@@ -18,7 +18,6 @@
 #include "platform/qt/x11_heads.h"
 #include "platform/qt/x11_input.h"
 #include "shell/exit_hint.h"
-#include "shell/saver_log.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::qt {
@@ -35,53 +34,32 @@ char32_t Character(const QKeyEvent& event) {
 
 }  // namespace
 
-HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at)
+HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at, const HintPicture& picture)
     : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), screens_(screens) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(Utf8(hint::kCaption));
   // Modal by the saver's rules: the saver window forwards its input there,
   // which ignores keys and counts no moves while the hint is up, but lets a
   // move show the cursor again as the system would.
   setMouseTracking(true);
   const double dpr = owner.devicePixelRatioF();
-  const double dpi = owner.logicalDpiY();
-  setFixedSize(TwipsToPixels(hint::kWidthTwips, dpi), TwipsToPixels(hint::kHeightTwips, dpi));
-  QPalette palette;
-  palette.setColor(QPalette::Window, ToQColor(hint::kBackColour));
-  palette.setColor(QPalette::WindowText, ToQColor(hint::kTextColour));
-  setPalette(palette);
-  setAutoFillBackground(true);
-
-  auto* label = new QLabel(Utf8(hint::kText), this);
-  label->setAlignment(Qt::AlignCenter);
-  label->setAttribute(Qt::WA_TranslucentBackground);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  label->setFont(MakeFont(HintFont(), owner.logicalDpiY() / 72.0));
-  label->setGeometry(ToQRect(HintLabelRect(dpi)));
+  picture_ = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                    picture.width * 4, QImage::Format_RGB32)
+                 .copy();
+  picture_.setDevicePixelRatio(dpr);
+  setFixedSize(static_cast<int>(std::lround(picture.width / dpr)), static_cast<int>(std::lround(picture.height / dpr)));
   move(owner.mapToGlobal(QPoint(static_cast<int>(at.x0 / dpr), static_cast<int>(at.y0 / dpr))));
+}
 
-  // The timer runs from the moment the window is made, to the millisecond
-  // (a coarse timer may fire 5% early).
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setInterval(hint::kTimerMilliseconds);
-  connect(&timer_, &QTimer::timeout, this, [this] { screens_.HintTimer(); });
-  timer_.start();
+void HintWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), picture_);
 }
 
 void HintWindow::mouseMoveEvent(QMouseEvent*) { screens_.HintPointerMove(); }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) { screens_.HintKey(Character(*event)); }
-
-void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr) {
-  QImage image(reinterpret_cast<uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
-  image.fill(ToQColor(hint::kBackColour));
-  QPainter painter(&image);
-  const double device_dpi = dpi * dpr;
-  painter.setFont(MakeFont(HintFont(), device_dpi / 72.0));
-  painter.setPen(ToQColor(hint::kTextColour));
-  painter.drawText(ToQRect(HintLabelRect(device_dpi)), Qt::AlignCenter, Utf8(hint::kText));
-}
 
 SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -150,7 +128,7 @@ void SaverWindow::paintEvent(QPaintEvent* event) {
   }
 }
 
-void SaverWindow::keyPressEvent(QKeyEvent* event) { screens_.KeyDown(id_, Character(*event)); }
+void SaverWindow::keyPressEvent(QKeyEvent* event) { screens_.KeyDown(Character(*event)); }
 
 void SaverWindow::mouseMoveEvent(QMouseEvent*) { screens_.PointerMove(id_); }
 
@@ -163,8 +141,9 @@ void SaverWindow::closeEvent(QCloseEvent* event) {
   screens_.Closed();
 }
 
-SaverScreens::SaverScreens() : screens_(static_cast<FrontEnd&>(*this)) {
+QtSaver::QtSaver(std::string_view fallback) : screens_(static_cast<FrontEnd&>(*this)) {
   display_ = ShmDisplay::Open(no_display_);
+  if (!display_ && !fallback.empty()) no_display_ = std::string(fallback);
   ReportMonitors();
   connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
     Follow(screen);
@@ -175,20 +154,21 @@ SaverScreens::SaverScreens() : screens_(static_cast<FrontEnd&>(*this)) {
     ReportMonitors(screen);
   });
   for (QScreen* screen : QGuiApplication::screens()) Follow(screen);
-  wake_timer_.setTimerType(Qt::PreciseTimer);
-  wake_timer_.setInterval(1000 / kTicksPerSecond);
-  connect(&wake_timer_, &QTimer::timeout, this, [this] { screens_.Tick(clock_.Now()); });
-  input_timer_.setInterval(250);
-  connect(&input_timer_, &QTimer::timeout, this, &SaverScreens::CheckInput);
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  connect(&wake_, &QTimer::timeout, this, [this] {
+    screens_.Wake(Now());
+    CheckInput();
+  });
   // Another window took the focus: the input is taken back at once.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (screens_.shown() && state != Qt::ApplicationActive && input_timer_.isActive()) HoldInput();
+    if (screens_.shown() && state != Qt::ApplicationActive && X11()) HoldInput();
   });
 }
 
-SaverScreens::~SaverScreens() { delete hint_.data(); }
+QtSaver::~QtSaver() { delete hint_.data(); }
 
-void SaverScreens::Follow(QScreen* screen) {
+void QtSaver::Follow(QScreen* screen) {
   auto report = [this] { ReportMonitors(); };
   connect(screen, &QScreen::geometryChanged, this, report);
   connect(screen, &QScreen::logicalDotsPerInchChanged, this, report);
@@ -198,7 +178,7 @@ void SaverScreens::Follow(QScreen* screen) {
 // Every screen Qt knows, less one that is leaving; on X11 also every
 // Xinerama head that none of them overlaps (keyed by its place in the list
 // of heads: no screen's address is that small).
-void SaverScreens::ReportMonitors(QScreen* leaving) {
+void QtSaver::ReportMonitors(QScreen* leaving) {
   std::vector<Monitor> monitors;
   std::vector<Rect> areas;
   for (QScreen* screen : QGuiApplication::screens()) {
@@ -225,7 +205,7 @@ void SaverScreens::ReportMonitors(QScreen* leaving) {
 
 // The screen a monitor is, or for a head of its own the primary screen
 // (whose root window the head is part of).
-QScreen* SaverScreens::ScreenOf(const Monitor& monitor, bool& head) {
+QScreen* QtSaver::ScreenOf(const Monitor& monitor, bool& head) {
   head = false;
   for (QScreen* screen : QGuiApplication::screens())
     if (reinterpret_cast<std::uintptr_t>(screen) == monitor.key) return screen;
@@ -233,7 +213,7 @@ QScreen* SaverScreens::ScreenOf(const Monitor& monitor, bool& head) {
   return QGuiApplication::primaryScreen();
 }
 
-void SaverScreens::OpenWindow(WindowId window, const Monitor& monitor) {
+void QtSaver::OpenWindow(WindowId window, const Monitor& monitor) {
   bool head = false;
   QScreen* screen = ScreenOf(monitor, head);
   auto& made = windows_[window] = std::make_unique<SaverWindow>(screens_, window, screen, head);
@@ -244,13 +224,13 @@ void SaverScreens::OpenWindow(WindowId window, const Monitor& monitor) {
   };
 }
 
-void SaverScreens::PlaceWindow(WindowId window, const Monitor& monitor) {
+void QtSaver::PlaceWindow(WindowId window, const Monitor& monitor) {
   if (SaverWindow* w = Find(window)) w->Place(monitor);
 }
 
-void SaverScreens::CloseWindow(WindowId window) { windows_.erase(window); }
+void QtSaver::CloseWindow(WindowId window) { windows_.erase(window); }
 
-void SaverScreens::ShowWindow(WindowId window) {
+void QtSaver::ShowWindow(WindowId window) {
   SaverWindow* w = Find(window);
   if (!w) return;
   if (!cursor_visible_) w->setCursor(Qt::BlankCursor);
@@ -260,33 +240,45 @@ void SaverScreens::ShowWindow(WindowId window) {
     w->showFullScreen();
 }
 
-void SaverScreens::FocusWindow(WindowId window) {
+void QtSaver::FocusWindow(WindowId window) {
   if (SaverWindow* w = Find(window)) {
     w->activateWindow();
     w->setFocus();
   }
 }
 
-std::unique_ptr<Presenter> SaverScreens::NewPresenter(WindowId window, int width, int height) {
+std::unique_ptr<Presenter> QtSaver::NewPresenter(WindowId window, int width, int height) {
   SaverWindow* w = Find(window);
   bool shared = false;
+  std::string why;
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(w->winId()), width, height,
-                                w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared);
+                                w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared, why);
   w->UsePresenter(shared);
+  screens_.PresentingBy(shared ? PresentPath::SharedMemory : PresentPath::Toolkit, why);
   return presenter;
 }
 
-TextHook SaverScreens::SaverText() { return MakeTextHook(SaverFont()); }
+TextHook QtSaver::SaverText() { return MakeTextHook(SaverFont()); }
 
-void SaverScreens::Show() {
-  wake_timer_.start();
+TextHook QtSaver::HintText() { return MakeTextHook(HintFont()); }
+
+bool QtSaver::X11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void QtSaver::Show() {
   screens_.Show();
   // The window under the pointer takes the keyboard once it is mapped.
   QTimer::singleShot(0, this, [this] {
     FocusWindow(screens_.UnderPointer());
     HoldInput();
   });
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) input_timer_.start();
+}
+
+void QtSaver::WakeAt(double at) {
+  const int delay = WakeDelayMilliseconds(at, Now());
+  if (delay < 0)
+    wake_.stop();
+  else
+    wake_.start(delay);
 }
 
 // While the saver shows it owns the keyboard and the pointer: an X11 grab on
@@ -294,39 +286,39 @@ void SaverScreens::Show() {
 // whenever it was lost, with the input focus, and the saver kept above, so
 // that nothing typed reaches a window the user cannot see and a window that
 // opens meanwhile stays below. A grab already held is only confirmed.
-void SaverScreens::HoldInput() {
+void QtSaver::HoldInput() {
   QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(screens_.UnderPointer());
   if (!holder || !holder->isVisible() || !holder->windowHandle()) return;
   if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
     for (auto& [id, window] : windows_) window->raise();
     holder->raise();
   }
-  const bool held = qt::HoldInput(*holder->windowHandle());
-  if (held != input_held_) saver_log::InputHeld(held);
-  input_held_ = held;
+  input_held_ = qt::HoldInput(*holder->windowHandle());
   input_holder_ = holder;
+  input_checked_ = Now();
+  screens_.InputHeld(input_held_);
 }
 
-// Four times a second. While the grab is held on the window that should
+// At the saver's wakes. While the grab is held on the window that should
 // hold it and one of ours is active, nothing has taken it (another client's
 // grab fails while ours stands, and a change of focus comes as an event):
-// then only every eighth check asks the server.
-void SaverScreens::CheckInput() {
+// then the server is asked only every two seconds.
+void QtSaver::CheckInput() {
+  if (!X11() || !screens_.shown()) return;
   QWidget* hint = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : nullptr;
   const bool right_holder = hint ? input_holder_ == hint : input_holder_ && input_holder_ != hint_.data();
   const bool settled = input_held_ && right_holder && input_holder_->isVisible() &&
                        QGuiApplication::applicationState() == Qt::ApplicationActive;
-  if (settled && ++quiet_checks_ < 8) return;
-  quiet_checks_ = 0;
+  if (settled && Now() - input_checked_ < 2.0) return;
   HoldInput();
 }
 
-SaverWindow* SaverScreens::Find(WindowId id) const {
+SaverWindow* QtSaver::Find(WindowId id) const {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-void SaverScreens::ShowCursor(bool visible) {
+void QtSaver::ShowCursor(bool visible) {
   cursor_visible_ = visible;
   for (auto& [id, window] : windows_) {
     if (visible)
@@ -336,11 +328,10 @@ void SaverScreens::ShowCursor(bool visible) {
   }
 }
 
-void SaverScreens::ShowHint(WindowId on, const Rect& at) {
+void QtSaver::ShowHint(WindowId on, const Rect& at, const HintPicture& picture) {
   SaverWindow* owner = Find(on);
   if (!owner) return;
-  wake_timer_.stop();  // every picture stands still under the hint: nothing to wake for
-  hint_ = new HintWindow(*owner, screens_, at);
+  hint_ = new HintWindow(*owner, screens_, at, picture);
   hint_->setScreen(owner->screen_of());
   hint_->show();
   hint_->activateWindow();
@@ -348,29 +339,23 @@ void SaverScreens::ShowHint(WindowId on, const Rect& at) {
   HoldInput();
 }
 
-void SaverScreens::CloseHint(WindowId on) {
+void QtSaver::CloseHint(WindowId on) {
   if (hint_) hint_->close();
-  if (screens_.shown()) wake_timer_.start();
   FocusWindow(on);
   HoldInput();
 }
 
-void SaverScreens::HideLabels(WindowId window) {
+void QtSaver::HideLabels(WindowId window) {
   if (SaverWindow* w = Find(window)) w->HideLabels();
 }
 
-Point SaverScreens::Pointer() {
+Point QtSaver::Pointer() {
   const QPoint p = QCursor::pos();
   return Point{p.x(), p.y()};
 }
 
-double SaverScreens::Now() { return clock_.Now(); }
-
-std::uint64_t SaverScreens::ClockSeed() { return SaverClock::Seed(); }
-
-void SaverScreens::EndProgram() {
-  wake_timer_.stop();
-  input_timer_.stop();
+void QtSaver::EndProgram() {
+  wake_.stop();
   QCoreApplication::exit(0);
 }
 

@@ -1,8 +1,9 @@
 // The saver on Qt: a saver window Form1 on every monitor and the exit hint
 // Form3, on the front-end contract. They open, present and report; the
-// screens core holds every rule.
+// screens core holds every rule and all the saver's time.
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -14,31 +15,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/saver_clock.h"
 #include "platform/qt/x11_presenter.h"
 #include "shell/screens.h"
 
 namespace tamaro::qt {
 
+// The hint window: the core's picture of the hint, at `at` in device pixels
+// of `owner`.
 class HintWindow : public QWidget {
  public:
-  // At `at`, device pixels of `owner`.
-  HintWindow(QWidget& owner, Screens& screens, const Rect& at);
+  HintWindow(QWidget& owner, Screens& screens, const Rect& at, const HintPicture& picture);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   Screens& screens_;
-  QTimer timer_;
+  QImage picture_;
 };
-
-// The hint's picture as the hint window shows it, for a front-end that
-// draws it itself: its colour, and its label centred in the hint's font;
-// `width` x `height` device pixels (0xFFRRGGBB rows) at a logical DPI and
-// device pixel ratio.
-void PaintHint(std::uint32_t* pixels, int width, int height, double dpi, double dpr);
 
 // One monitor's saver window: it covers its screen and shows its canvas.
 class SaverWindow : public QWidget {
@@ -74,10 +70,13 @@ class SaverWindow : public QWidget {
 };
 
 // The Qt front-end of the saver: every monitor's saver window and the hint.
-class SaverScreens : public QObject, private FrontEnd {
+class QtSaver : public QObject, private FrontEnd {
  public:
-  SaverScreens();
-  ~SaverScreens() override;
+  // `fallback`: why the front-end tried before this one could not run
+  // (empty where none was tried); the event log names it as the reason for
+  // Qt's path.
+  explicit QtSaver(std::string_view fallback = {});
+  ~QtSaver() override;
 
   // Shows the saver on every monitor: its activation.
   void Show();
@@ -91,13 +90,13 @@ class SaverScreens : public QObject, private FrontEnd {
   void FocusWindow(WindowId window) override;
   std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
   TextHook SaverText() override;
+  TextHook HintText() override;
   void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on, const Rect& at) override;
+  void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void HideLabels(WindowId window) override;
+  void WakeAt(double at) override;
   Point Pointer() override;
-  double Now() override;
-  std::uint64_t ClockSeed() override;
   void EndProgram() override;
 
   // Every screen there is, less one that is leaving.
@@ -106,6 +105,7 @@ class SaverScreens : public QObject, private FrontEnd {
   static QScreen* ScreenOf(const Monitor& monitor, bool& head);
   // The keys of the monitors that are Xinerama heads: 1 and up.
   static constexpr std::uintptr_t kHeadKey = 1;
+  static bool X11();
   void HoldInput();
   void CheckInput();
   SaverWindow* Find(WindowId id) const;
@@ -115,12 +115,10 @@ class SaverScreens : public QObject, private FrontEnd {
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   QPointer<HintWindow> hint_;
-  QTimer wake_timer_;
-  QTimer input_timer_;
+  QTimer wake_;  // the one wake, single-shot
   bool input_held_ = false;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
-  int quiet_checks_ = 0;
-  SaverClock clock_;
+  double input_checked_ = 0;        // when the server was last asked about the grab
   bool cursor_visible_ = true;
 };
 

@@ -13,7 +13,6 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include "shell/saver_log.h"
 
 namespace tamaro::qt {
 namespace {
@@ -201,16 +200,12 @@ void QtPaintPresenter::Present(const Surface&, const ChangedRegion& changed) {
 void QtPaintPresenter::Expose(const Surface&, const Rect& area) { update_(LogicalRect(area, dpr_)); }
 
 std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no_display, std::uint32_t window, int width, int height,
-                                        double dpr, QtPaintPresenter::Update update, bool& shared) {
-  std::string why(no_display);
+                                        double dpr, QtPaintPresenter::Update update, bool& shared, std::string& why) {
+  why = std::string(no_display);
   std::unique_ptr<Presenter> presenter;
   if (display) presenter = ShmPresenter::Create(*display, window, width, height, why);
   shared = presenter != nullptr;
-  if (shared) {
-    saver_log::PresenterShared();
-    return presenter;
-  }
-  saver_log::PresenterToolkit(why);
+  if (shared) return presenter;
   return std::make_unique<QtPaintPresenter>(std::move(update), dpr);
 }
 

@@ -98,9 +98,9 @@ class QtPaintPresenter : public Presenter {
 
 // The presenter for native window `window`: from shared memory where
 // `display` can give it, else Qt's path (`no_display` says why there is
-// no display to share memory with). Either way the event
-// log says which path presents the picture.
+// no display to share memory with). `shared` says which it is, `why` why
+// it had to be Qt's.
 std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no_display, std::uint32_t window, int width, int height,
-                                        double dpr, QtPaintPresenter::Update update, bool& shared);
+                                        double dpr, QtPaintPresenter::Update update, bool& shared, std::string& why);
 
 }  // namespace tamaro::qt

@@ -1,89 +1,47 @@
-// The saver on a Wayland desktop, on the front-end contract: an overlay
-// layer surface on every output, above every window and panel, taking the
-// keyboard for itself with the compositor's shortcuts held back, drawn from
-// shared memory. Its own connection to the compositor runs in the
-// program's Qt event loop. The screens core holds every rule.
+// The saver on a Wayland desktop, on the front-end contract: the glue of
+// the connection (connection.h), the outputs (outputs.h), the seat
+// (seat.h), a layer surface per output (layer_surfaces.h) and the hint's
+// sub-surface (hint_surface.h). It opens, presents, translates and keeps
+// the core's one wake; the screens core holds every rule and all the time.
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "platform/qt/saver_clock.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/hint_surface.h"
+#include "platform/wayland/layer_surfaces.h"
+#include "platform/wayland/outputs.h"
+#include "platform/wayland/seat.h"
 #include "shell/screens.h"
 
-struct wl_buffer;
-struct wl_compositor;
-struct wl_cursor;
-struct wl_cursor_theme;
-struct wl_display;
-struct wl_keyboard;
-struct wl_output;
-struct wl_pointer;
-struct wl_registry;
-struct wl_seat;
-struct wl_shm;
-struct wl_subcompositor;
-struct wl_subsurface;
 struct wl_surface;
-struct xkb_context;
-struct xkb_keymap;
-struct xkb_state;
-struct zwlr_layer_shell_v1;
-struct zwlr_layer_surface_v1;
-struct zwp_keyboard_shortcuts_inhibit_manager_v1;
-struct zwp_keyboard_shortcuts_inhibitor_v1;
-struct zxdg_output_manager_v1;
-struct zxdg_output_v1;
-struct wp_fractional_scale_manager_v1;
-struct wp_viewporter;
 
 namespace tamaro::wayland {
 
-// Paints the hint's picture, `width` x `height` device pixels (0xFFRRGGBB
-// rows), at a logical DPI and device pixel ratio.
-using HintPainter = std::function<void(std::uint32_t* pixels, int width, int height, double dpi, double dpr)>;
+// The text hooks of the saver's and the hint's fonts.
+struct Fonts {
+  std::function<TextHook()> saver, hint;
+};
 
 class WaylandSaver : public QObject, private FrontEnd {
  public:
   // Connects to the compositor of WAYLAND_DISPLAY. Null, with the reason in
   // `why` ("no layer shell" where the compositor offers none), when the
   // saver cannot run this way.
-  static std::unique_ptr<WaylandSaver> Open(std::function<TextHook()> saver_text, HintPainter hint_painter,
-                                            std::string& why);
+  static std::unique_ptr<WaylandSaver> Open(Fonts fonts, std::string& why);
   ~WaylandSaver() override;
 
   // Shows the saver on every output: its activation.
   void Show();
   Screens& screens() { return *screens_; }
 
-  // Listener entry points (the protocol's callbacks land here).
-  struct Output;
-  struct Window;
-  struct Hint;
-  void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-  void OnGlobalRemove(std::uint32_t name);
-  void OnOutputDone(Output& output);
-  void OnConfigure(Window& window, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
-  void OnLayerClosed(Window& window);
-  void OnPreferredScale(Window& window, std::uint32_t scale120);
-  void OnSeatCapabilities(std::uint32_t capabilities);
-  void OnKeymap(int fd, std::uint32_t size);
-  void OnKeyboardEnter(wl_surface* surface);
-  void OnKeyboardLeave();
-  void OnKey(std::uint32_t key);
-  void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
-  void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
-  void OnPointerLeave();
-  void OnPointerMotion(double x, double y);
-
  private:
-  WaylandSaver(wl_display* display, std::function<TextHook()> saver_text, HintPainter hint_painter);
+  WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts);
 
   void OpenWindow(WindowId window, const Monitor& monitor) override;
   void PlaceWindow(WindowId window, const Monitor& monitor) override;
@@ -91,68 +49,33 @@ class WaylandSaver : public QObject, private FrontEnd {
   void ShowWindow(WindowId window) override;
   void FocusWindow(WindowId window) override;
   std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
-  TextHook SaverText() override;
-  void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on, const Rect& at) override;
+  TextHook SaverText() override { return fonts_.saver(); }
+  TextHook HintText() override { return fonts_.hint(); }
+  void ShowCursor(bool visible) override { seat_.ShowCursor(visible); }
+  void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
+  void WakeAt(double at) override;
   Point Pointer() override;
-  double Now() override;
-  std::uint64_t ClockSeed() override;
   void EndProgram() override;
 
   void ReportMonitors();
-  void DestroyWindow(Window& window);
-  // True where the window's buffers are sized to its output's fractional
-  // scale and a viewport gives their size on the desktop.
-  bool Fractional(const Window& window) const;
-  void ReadEvents();
-  void Flush();
-  void Lost();
-  void ApplyCursor();
+  void Configured(Window& window, std::uint32_t width, std::uint32_t height);
+  void PreferredScale(Window& window, std::uint32_t scale120);
+  void PointerMoved(wl_surface* surface);
   Window* Find(WindowId id);
   Window* FindBySurface(wl_surface* surface);
-  Output* FindOutput(std::uint32_t name);
 
-  wl_display* display_;
-  wl_registry* registry_ = nullptr;
-  wl_compositor* compositor_ = nullptr;
-  wl_subcompositor* subcompositor_ = nullptr;
-  wl_shm* shm_ = nullptr;
-  wl_seat* seat_ = nullptr;
-  wl_keyboard* keyboard_ = nullptr;
-  wl_pointer* pointer_ = nullptr;
-  zwlr_layer_shell_v1* layer_shell_ = nullptr;
-  zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager_ = nullptr;
-  zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
-  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
-  wp_viewporter* viewporter_ = nullptr;
-  std::map<std::uint32_t, std::unique_ptr<Output>> outputs_;  // by global name
+  // In the order they go: the connection last.
+  std::unique_ptr<Connection> connection_;
+  Outputs outputs_;
+  Seat seat_;
+  Window::Events window_events_;
   std::map<WindowId, std::unique_ptr<Window>> windows_;
-  std::unique_ptr<Hint> hint_;
-  bool started_ = false;
-
-  xkb_context* xkb_ = nullptr;
-  xkb_keymap* keymap_ = nullptr;
-  xkb_state* xkb_state_ = nullptr;
-  wl_surface* keyboard_focus_ = nullptr;
-  bool input_held_ = false;
-
-  wl_surface* pointer_focus_ = nullptr;
-  std::uint32_t pointer_serial_ = 0;
-  double pointer_x_ = 0, pointer_y_ = 0;
-  bool pointer_known_ = false;
-  bool cursor_visible_ = true;
-  wl_cursor_theme* cursor_theme_ = nullptr;
-  wl_cursor* cursor_ = nullptr;
-  wl_surface* cursor_surface_ = nullptr;
-
-  std::function<TextHook()> saver_text_;
-  HintPainter hint_painter_;
-  qt::SaverClock clock_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  QTimer wake_timer_;
-  QTimer hint_timer_;
-  // Last, and reset first: its canvases hold presenters on this connection.
+  std::unique_ptr<HintSurface> hint_;
+  Fonts fonts_;
+  bool started_ = false;  // the outputs have said everything once
+  QTimer wake_;           // the one wake, single-shot
+  // Reset first: its canvases hold presenters on the windows' surfaces.
   std::unique_ptr<Screens> screens_;
 };
 

@@ -282,12 +282,14 @@ int main(int argc, char** argv) {
 
   if (!icon_path.empty()) return (icon_size ? WriteIconPng(icon_path, icon_size) : WriteIcon(icon_path)) ? 0 : 1;
 
-  Surface surface(size->width, size->height, tamaro::ScaleUnit::Points);
-  surface.SetTextHook(tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()));
-  surface.fore_colour = tamaro::form1::kForeColour;  // the saver window's ForeColor
-
+  const tamaro::TextHook text = tamaro::qt::MakeTextHook(tamaro::qt::SaverFont());
+  std::unique_ptr<Surface> card_surface;
+  std::unique_ptr<tamaro::render::RenderRun> run;
   if (card) {
-    DrawTestCard(surface);
+    card_surface = std::make_unique<Surface>(size->width, size->height, tamaro::ScaleUnit::Points);
+    card_surface->SetTextHook(text);
+    card_surface->fore_colour = tamaro::form1::kForeColour;  // the saver window's ForeColor
+    DrawTestCard(*card_surface);
   } else {
     if (!frames_dir.empty() && !QDir().mkpath(QString::fromStdString(frames_dir))) {
       std::cerr << "tamaro-render: cannot create " << frames_dir << "\n";
@@ -315,18 +317,20 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    tamaro::render::RenderRun run(surface,
-                                  used_seed, first ? tamaro::TestRequestFor(*first) : std::string(tamaro::kNoTestRequest));
-    run.StopAfterBlocks(blocks);
-    if (trace) run.StartTrace(trace.get());
+    run = std::make_unique<tamaro::render::RenderRun>(
+        size->width, size->height, text, used_seed,
+        first ? tamaro::TestRequestFor(*first) : std::string(tamaro::kNoTestRequest));
+    run->StopAfterBlocks(blocks);
+    if (trace) run->StartTrace(trace.get());
+    const Surface& surface = run->surface();
     std::sort(restart_at.begin(), restart_at.end());
     auto next_restart = restart_at.begin();
     std::int64_t frames_written = 0;
     const int video_step = tamaro::pacing::kFramesPerSecond / fps;
     const auto started = std::chrono::steady_clock::now();
     tamaro::render::Progress progress(blocks);
-    while (run.blocks_done() < blocks && run.Frame()) {
-      const std::int64_t frame = run.frames();
+    while (run->blocks_done() < blocks && run->Frame()) {
+      const std::int64_t frame = run->frames();
       if (!frames_dir.empty() && frame % every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
@@ -345,20 +349,20 @@ int main(int argc, char** argv) {
       }
       // Restarts after this frame, as the hint closing after it would.
       while (next_restart != restart_at.end() && *next_restart <= frame) {
-        if (*next_restart == frame) run.Restart();
+        if (*next_restart == frame) run->Restart();
         ++next_restart;
       }
-      progress.Update(run.blocks_done(), run.current_block(), frame);
+      progress.Update(run->blocks_done(), run->current_block(), frame);
     }
     progress.Clear();
     if (video && !video->Finish()) {
       std::cerr << "tamaro-render: " << video->error() << "\n";
       return 1;
     }
-    std::cerr << "tamaro-render: " << run.blocks_done() << " block(s), " << run.frames() << " frames ("
-              << double(run.frames()) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
+    std::cerr << "tamaro-render: " << run->blocks_done() << " block(s), " << run->frames() << " frames ("
+              << double(run->frames()) / tamaro::pacing::kFramesPerSecond << " s at 60 frames a second), rendered in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s; "
-              << run.run_time().doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
+              << run->doevents_count() << " DoEvents, " << surface.pixels_written() << " pixels written\n";
     if (trace) {
       trace->flush();
       if (!*trace || !trace_file->Commit()) {
@@ -369,7 +373,7 @@ int main(int argc, char** argv) {
   }
 
   if (!png.empty()) {
-    if (!SavePng(surface, png)) return 1;
+    if (!SavePng(card ? *card_surface : run->surface(), png)) return 1;
     std::cerr << "tamaro-render: wrote " << png << "\n";
   }
   return 0;

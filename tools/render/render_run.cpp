@@ -6,30 +6,37 @@
 
 namespace tamaro::render {
 
-RenderRun::RenderRun(Surface& surface, std::uint64_t seed, std::string test_request)
-    : seed_(seed), test_request_(std::move(test_request)), session_(static_cast<SessionOutput&>(*this)) {
-  window_ = session_.AddWindow(surface);
-  session_.on_block_start = [this](WindowId, int block) {
-    current_block_ = block;
-    ++blocks_started_;
-  };
-  run_time().on_block_end = [this](int) {
-    if (++blocks_done_ == blocks_) run_time().RequestStop();
-  };
-  session_.Activated();
+RenderRun::RenderRun(int width, int height, TextHook text, std::uint64_t seed, std::string test_request)
+    : text_(std::move(text)), screens_(static_cast<FrontEnd&>(*this)) {
+  screens_.fixed_seed = seed;
+  screens_.test_request = [request = std::move(test_request)] { return request; };
+  const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, 1.0, true};
+  screens_.MonitorsChanged({&monitor, 1});
+  screens_.Show();
 }
 
+// The clock stands in the middle of the frame to run, so that the pacing
+// clock finds exactly that one due.
 bool RenderRun::Frame() {
   if (blocks_done_ >= blocks_) return false;
-  const bool running = session_.RunFrame();
+  now_ = (static_cast<double>(frames_) + 0.5) * pacing::kFrameSeconds;
+  screens_.Wake(now_);
   ++frames_;
-  now_ = static_cast<double>(frames_) * pacing::kFrameSeconds;
-  return running;
+  return true;  // the chain has no end: the frame that ended the last block is shown too
 }
 
+// From the end of the last frame shown: the next frame is the new run's first.
 void RenderRun::Restart() {
-  session_.KeyDown(window_);
-  session_.HintKeyPress(U' ');
+  now_ = static_cast<double>(frames_) * pacing::kFrameSeconds;
+  screens_.KeyDown(0);
+  screens_.HintKey(U' ');
 }
+
+void RenderRun::BlockStarted(WindowId, int block) {
+  current_block_ = block;
+  ++blocks_started_;
+}
+
+bool RenderRun::BlockEnded(WindowId, int) { return ++blocks_done_ < blocks_; }
 
 }  // namespace tamaro::render

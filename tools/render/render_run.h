@@ -1,27 +1,26 @@
-// The renderer's run: the saver's own session on one window drawing on the
-// renderer's surface, driven a displayed frame at a time on a clock that
-// moves one sixtieth of a second a frame, and restarted as the hint's closing
-// restarts the live saver (the same session code).
+// The renderer's run: the saver's own screens core with one window of the
+// renderer's size, on a headless front-end whose clock is the displayed
+// frames (a sixtieth of a second each), driven a frame at a time and
+// restarted as the hint's closing restarts the live saver (the same code).
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-#include "shell/saver_session.h"
-#include "surface/surface.h"
+#include "shell/screens.h"
 
 namespace tamaro::render {
 
-class RenderRun : private SessionOutput {
+class RenderRun : private FrontEnd {
  public:
-  // `seed` seeds the window's first run, seed + 1 the run after the first
-  // restart, and so on (the saver takes a new seed from the clock at every
-  // run); `test_request` is the dialog frame's caption ("テスト" for none,
-  // "T5" for pattern 5).
-  RenderRun(Surface& surface, std::uint64_t seed, std::string test_request);
+  // A picture of `width` x `height` pixels at 96 DPI, drawn with `text`;
+  // `seed` seeds the first run, seed + 1 the run after the first restart,
+  // and so on (the seed rule of shell/screens.h); `test_request` is the
+  // dialog frame's caption ("テスト" for none, "T5" for pattern 5).
+  RenderRun(int width, int height, TextHook text, std::uint64_t seed, std::string test_request);
 
-  void StartTrace(std::ostream* out) { session_.run_time(window_).StartTrace(out); }
+  void StartTrace(std::ostream* out) { screens_.StartTrace(0, out); }
   // The run stops once `blocks` blocks have ended.
   void StopAfterBlocks(int blocks) { blocks_ = blocks; }
   // One displayed frame of work. False once the run is over.
@@ -31,31 +30,38 @@ class RenderRun : private SessionOutput {
   // wait and a new first pattern (the test request's again, if any).
   void Restart();
 
+  const Surface& surface() const { return *screens_.surface(0); }
   std::int64_t frames() const { return frames_; }
   int blocks_done() const { return blocks_done_; }
   int current_block() const { return current_block_; }
   int blocks_started() const { return blocks_started_; }
-  RunTime& run_time() { return session_.run_time(window_); }
-  WorkState& state() { return session_.state(window_); }
+  std::uint64_t doevents_count() const { return screens_.doevents_count(0); }
+  const WorkState& state() const { return *screens_.state(0); }
 
  private:
+  void OpenWindow(WindowId, const Monitor&) override {}
+  void PlaceWindow(WindowId, const Monitor&) override {}
+  void CloseWindow(WindowId) override {}
+  void ShowWindow(WindowId) override {}
+  void FocusWindow(WindowId) override {}
+  std::unique_ptr<Presenter> NewPresenter(WindowId, int, int) override { return nullptr; }
+  TextHook SaverText() override { return text_; }
+  TextHook HintText() override { return nullptr; }
   void ShowCursor(bool) override {}
-  void ShowHint(WindowId) override {}
-  void CloseHint() override {}
-  void EndProgram() override {}
-  std::string TestRequest() override { return test_request_; }
+  void ShowHint(WindowId, const Rect&, const HintPicture&) override {}
+  void CloseHint(WindowId) override {}
+  void WakeAt(double) override {}
+  Point Pointer() override { return Point{}; }
   double Now() override { return now_; }
-  // The session mixes each window's seed with the window; mixed here once
-  // more, the window's run is seeded with `seed` (+ n) itself.
-  std::uint64_t RandomSeed() override { return WindowSeed(seed_ + seeds_taken_++, window_); }
+  void EndProgram() override {}
+  void BlockStarted(WindowId, int block) override;
+  bool BlockEnded(WindowId, int block) override;
 
-  std::uint64_t seed_, seeds_taken_ = 0;
-  std::string test_request_;
-  SaverSession session_;
-  WindowId window_ = -1;
+  TextHook text_;
   double now_ = 0;
   std::int64_t frames_ = 0;
   int blocks_ = 1, blocks_done_ = 0, blocks_started_ = 0, current_block_ = -1;
+  Screens screens_;  // last: it asks the members above from its start
 };
 
 }  // namespace tamaro::render

@@ -1,5 +1,6 @@
 // tamaro: the screen saver on Linux. The command line says what the run is
-// for; a second copy on the same display ends at once.
+// for; a second copy on the same display ends at once. It runs on the
+// Wayland front-end (platform/wayland) or Qt's (platform/qt).
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -111,25 +112,24 @@ int RunHack(char* program, std::uint64_t window) {
   return status;
 }
 
-// The saver on whichever front-end runs here: on a Wayland desktop whose
-// compositor has the layer shell, its own layer surfaces; elsewhere Qt's
-// windows (on X11 presenting from shared memory).
+// The saver on the first front-end of the list that can run here: on a
+// Wayland desktop whose compositor has the layer shell, the Wayland
+// front-end; else Qt's windows (on X11 presenting from shared memory), told
+// why the one before could not run.
 struct Saver {
   std::unique_ptr<tamaro::wayland::WaylandSaver> wayland;
-  std::unique_ptr<tamaro::qt::SaverScreens> qt;
+  std::unique_ptr<tamaro::qt::QtSaver> qt;
 
   Saver() {
+    std::string why;
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-      std::string why;
       wayland = tamaro::wayland::WaylandSaver::Open(
-          [] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); }, tamaro::qt::PaintHint, why);
-      if (wayland) {
-        tamaro::saver_log::PresenterLayerShell();
-        return;
-      }
-      tamaro::saver_log::PresenterToolkit(why);
+          {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
+           [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
+          why);
+      if (wayland) return;
     }
-    qt = std::make_unique<tamaro::qt::SaverScreens>();
+    qt = std::make_unique<tamaro::qt::QtSaver>(why);
   }
   void Show() {
     if (wayland)

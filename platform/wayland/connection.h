@@ -1,0 +1,79 @@
+// The saver's own connection to the compositor: the display, its registry
+// and the globals every part of the front-end shares, read and flushed in
+// the program's Qt event loop. Outputs and the seat bind their globals
+// themselves (outputs.h, seat.h) through the handlers here.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_proxy;
+struct wl_registry;
+struct wl_shm;
+struct wl_subcompositor;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
+struct zwlr_layer_shell_v1;
+struct zwp_keyboard_shortcuts_inhibit_manager_v1;
+
+namespace tamaro::wayland {
+
+// Ends a client object: with its release request where the version bound
+// has one (from `since`), else on the client's side only.
+void Release(void* object, std::uint32_t since, std::uint32_t opcode);
+
+class Connection : public QObject {
+ public:
+  // A global the connection does not bind itself: true when taken.
+  using GlobalHandler =
+      std::function<bool(wl_registry* registry, std::uint32_t name, std::string_view interface, std::uint32_t version)>;
+
+  // Connects to the compositor of WAYLAND_DISPLAY; null, with `why`, where
+  // there is none.
+  static std::unique_ptr<Connection> Open(std::string& why);
+  ~Connection() override;
+
+  // Asks for the globals; `others` take those the connection does not keep,
+  // `removed` hears of every global that goes. False when the compositor
+  // does not answer.
+  bool Start(std::vector<GlobalHandler> others, std::function<void(std::uint32_t name)> removed);
+  // Reads from the compositor whenever it writes; every request reaches it
+  // before the loop sleeps.
+  void Listen();
+
+  wl_display* display() const { return display_; }
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  wl_shm* shm = nullptr;
+  zwlr_layer_shell_v1* layer_shell = nullptr;
+  zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager = nullptr;
+  wp_fractional_scale_manager_v1* fractional_manager = nullptr;
+  wp_viewporter* viewporter = nullptr;
+  // Buffers sized to an output's fractional scale, with a viewport.
+  bool fractional() const { return fractional_manager && viewporter; }
+
+  void Flush();
+
+ private:
+  explicit Connection(wl_display* display) : display_(display) {}
+  void OnGlobal(wl_registry* registry, std::uint32_t name, std::string_view interface, std::uint32_t version);
+  void ReadEvents();
+  [[noreturn]] void Lost();
+  friend struct RegistryListener;
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  std::vector<GlobalHandler> others_;
+  std::function<void(std::uint32_t)> removed_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace tamaro::wayland

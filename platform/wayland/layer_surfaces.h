@@ -1,0 +1,62 @@
+// The saver's windows on Wayland: a surface per output, shown as an overlay
+// layer surface over the whole output, ignoring the zones that panels keep,
+// with the keyboard for itself and the compositor's shortcuts held back
+// while it has it; at the output's fractional scale through a viewport
+// where the compositor offers one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/wayland/shm_presenter.h"
+#include "shell/front_end.h"
+
+struct wl_output;
+struct wl_seat;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct zwlr_layer_surface_v1;
+struct zwp_keyboard_shortcuts_inhibitor_v1;
+
+namespace tamaro::wayland {
+
+class Connection;
+
+struct Window {
+  // What the compositor says of the window's surface: the size it gives it
+  // (in surface units), and the fractional scale it asks for (in 120ths).
+  struct Events {
+    std::function<void(Window&, std::uint32_t width, std::uint32_t height)> configured;
+    std::function<void(Window&, std::uint32_t scale120)> preferred_scale;
+  };
+
+  // A surface for window `id` over `monitor`, not yet shown.
+  Window(Connection& connection, WindowId id, const Monitor& monitor, const Events& events);
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
+
+  // Its layer surface on `output`, taking the keyboard of `seat`.
+  void Show(wl_output* output, wl_seat* seat);
+  bool shown() const { return layer != nullptr; }
+  // True where its buffers are sized to its output's fractional scale and a
+  // viewport gives their size on the desktop.
+  bool fractional() const { return viewport != nullptr; }
+  // Its buffers are `monitor`'s device pixels: the scale or the viewport
+  // that maps them onto its area.
+  void ScaleTo(const Monitor& monitor);
+
+  Connection& connection;
+  WindowId id;
+  std::uint32_t output_name;
+  const Events& events;
+  SurfaceState state;  // its wl_surface, configured or closed, its presenter
+  zwlr_layer_surface_v1* layer = nullptr;
+  zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
+  wp_fractional_scale_v1* fractional_scale = nullptr;
+  wp_viewport* viewport = nullptr;
+  Monitor monitor;
+};
+
+}  // namespace tamaro::wayland
