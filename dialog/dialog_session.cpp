@@ -37,6 +37,7 @@ void DialogSession::Activated(int outer_width_pixels, int outer_height_pixels, d
 
 double DialogSession::Wake(double now) {
   if (!run_.running()) return wake_at_;
+  wake_at_ = -1;  // the wake asked for is spent: the next is asked anew
   wakes_.After(now);
   for (std::int64_t due = clock_.FramesDue(now); due > 0; --due) {
     if (!run_.Resume(pacing::kFrameBudget)) {

@@ -61,7 +61,7 @@ HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double d
   // centred label draws it. Measured on a scratch picture first.
   const double device_dpi = dpi * dpr;
   const Rect label = HintLabelRect(device_dpi);
-  const double pixels_per_point = hint::kTextPoints * device_dpi / 72.0 / hint::kTextPoints;
+  const double pixels_per_point = device_dpi / 72.0;
   std::vector<std::uint32_t> scratch(picture.pixels.size());
   const TextResult measured = text(TextRequest{scratch.data(), picture.width, picture.height, 0, 0, hint::kText,
                                                hint::kTextColour, pixels_per_point});
@@ -259,6 +259,7 @@ void Screens::Show() {
 }
 
 double Screens::Wake(double now) {
+  wake_asked_ = -1;  // the wake asked for is spent: the next is asked anew
   if (hint_up_) {
     if (now + WakeGrid::kSlack >= hint_deadline_) CloseHintAndRestart();
   } else if (shown_ && !stopped_) {

@@ -54,7 +54,10 @@ struct FakeFrontEnd : FrontEnd {
     hint_picture = p;
   }
   void CloseHint(WindowId on) override { Call("hint off " + std::to_string(on)); }
-  void WakeAt(double at) override { wake = at; }
+  void WakeAt(double at) override {
+    wake = at;
+    ++wakes_asked;
+  }
   Point Pointer() override { return pointer; }
   double Now() override { return now; }
   std::uint64_t ClockSeed() override {
@@ -73,6 +76,7 @@ struct FakeFrontEnd : FrontEnd {
   Point pointer{-1000, -1000};
   double now = 0;
   double wake = kNoWake;  // the one wake the core asked for
+  int wakes_asked = 0;
   Rect hint_at;
   HintPicture hint_picture;
   int clock_seeds = 0;

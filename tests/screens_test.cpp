@@ -218,7 +218,9 @@ TEST(Screens, OneWakeAtATime) {
   const double shown_at = rig.front_end.now;
   EXPECT_DOUBLE_EQ(rig.front_end.wake, shown_at + hint::kTimerMilliseconds / 1000.0);
   const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  const int asked = rig.front_end.wakes_asked;
   EXPECT_EQ(rig.screens.Wake(shown_at + 1.0), shown_at + 5.0) << "early: the deadline again";
+  EXPECT_EQ(rig.front_end.wakes_asked, asked + 1) << "a wake that came is spent: the front-end is asked again";
   EXPECT_TRUE(rig.screens.hint_up());
   EXPECT_EQ(rig.Run(4.99), 0) << "nothing wakes under the hint before its deadline";
   EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written) << "every picture stands still";

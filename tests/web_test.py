@@ -99,8 +99,22 @@ def main():
         hint_up = "getComputedStyle(document.getElementById('hint')).display === 'block'"
         browser.key("a", "a", "KeyA", 65)
         check(browser.wait_for(hint_up, 5), "a key brought no hint")
-        check(browser.evaluate("document.getElementById('hint-label').textContent") == "[ESC]キーで終了",
+        check(browser.evaluate("document.getElementById('hint').getAttribute('aria-label')") == "[ESC]キーで終了",
               "the hint's text")
+        # Its picture is the saver's: dark blue, its label in yellow.
+        colours = browser.evaluate("""(() => { const c = document.getElementById('hint');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let blue = 0, yellow = 0;
+            for (let i = 0; i < d.length; i += 4) {
+              if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 128) ++blue;
+              if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 0) ++yellow;
+            }
+            return [blue, yellow, d.length / 4]; })()""")
+        check(colours[0] > colours[2] // 2 and colours[1] >= 20, f"the hint's picture: {colours}")
+        # Under the hint nothing wakes the saver before the hint's deadline.
+        wakes = browser.evaluate("window.tamaroWakes")
+        time.sleep(2)
+        check(browser.evaluate("window.tamaroWakes") == wakes,
+              f"the page woke {browser.evaluate('window.tamaroWakes') - wakes} times under the hint")
         frames = browser.evaluate("window.tamaroEvents.filter(l => l.startsWith('block')).length")
         browser.key(" ", " ", "Space", 32)
         check(browser.wait_for(f"!({hint_up})", 5), "a character key did not close the hint")

@@ -8,6 +8,17 @@ namespace {
 
 #include "platform/web/titles_data.inc"
 
+// The text's colour over the picture by the pixel's coverage (0 to 255):
+// on black, the colour times the coverage.
+std::uint32_t Blend(std::uint32_t under, Colour colour, std::uint32_t coverage) {
+  std::uint32_t out = 0xFF000000u;
+  for (int shift : {0, 8, 16}) {
+    const std::uint32_t a = under >> shift & 0xFF, b = colour >> shift & 0xFF;
+    out |= ((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::span<const BakedText> BakedTitles() { return kBakedTitles; }
@@ -33,9 +44,10 @@ TextHook BakedTextHook() {
         continue;
       }
       const int px = req.x + best->x + i % best->width, py = req.y + best->y + i / best->width;
-      if (px >= 0 && py >= 0 && px < req.width && py < req.height)
-        req.pixels[std::size_t(py) * std::size_t(req.width) + std::size_t(px)] =
-            0xFF000000u | (std::uint32_t{g} << 8) | g;
+      if (px >= 0 && py >= 0 && px < req.width && py < req.height) {
+        std::uint32_t& p = req.pixels[std::size_t(py) * std::size_t(req.width) + std::size_t(px)];
+        p = Blend(p, req.colour, g);
+      }
       ++i;
     }
     return TextResult{best->line_height,

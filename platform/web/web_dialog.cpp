@@ -110,12 +110,11 @@ void WebDialog::Show() {
   // Showing the page is the dialog's activation: the corner zone follows
   // its size (the page has no border).
   session_->Activated(TwipsToPixels(dialog::kClientWidthTwips, kDpi),
-                      TwipsToPixels(dialog::kClientHeightTwips, kDpi), emscripten_get_now() / 1000.0);
-  emscripten_request_animation_frame_loop(&WebDialog::OnFrame, this);
+                      TwipsToPixels(dialog::kClientHeightTwips, kDpi), PageWake::Now());
 }
 
-bool WebDialog::Wake(double milliseconds) {
-  const bool drawing = session_->Tick(milliseconds / 1000.0);
+void WebDialog::Wake(double now) {
+  wake_.At(session_->Wake(now));
   Surface& surface = session_->surface();
   const ChangedRegion changed = surface.TakeChangedRegion();
   std::vector<std::uint8_t> rgba;
@@ -123,10 +122,7 @@ bool WebDialog::Wake(double milliseconds) {
     const Rect r = ToRgba(surface, area, rgba);
     if (!r.empty()) js_corner_put(rgba.data(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
-  return drawing;
 }
-
-EM_BOOL WebDialog::OnFrame(double milliseconds, void* self) { return static_cast<WebDialog*>(self)->Wake(milliseconds); }
 
 void WebDialog::ShowFrameCaption(std::string_view caption) { js_frame_caption(std::string(caption).c_str()); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialog/dialog_session.h"
+#include "platform/web/page_wake.h"
 
 namespace tamaro::web {
 
@@ -26,9 +27,10 @@ class WebDialog : private dialog::DialogFrontEnd {
   void HideDialog() override;
   void ShowSaver() override;
   void EndProgram() override;
-  bool Wake(double milliseconds);
-  static EM_BOOL OnFrame(double milliseconds, void* self);
+  void WakeAt(double at) override { wake_.At(at); }
+  void Wake(double now);
 
+  PageWake wake_{[this](double now) { Wake(now); }};
   std::unique_ptr<dialog::DialogSession> session_;
 };
 

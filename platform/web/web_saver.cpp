@@ -11,7 +11,6 @@
 #include "engine/test_request.h"
 #include "platform/web/rgba.h"
 #include "platform/web/titles.h"
-#include "shell/exit_hint.h"
 
 namespace tamaro::web {
 namespace {
@@ -37,14 +36,18 @@ EM_JS(void, js_cursor, (int visible), {
   document.getElementById('canvas').style.cursor = visible ? 'default' : 'none';
 });
 
-EM_JS(void, js_show_hint, (double x, double y, double width, double height, double label_top, double label_height,
-                           double font_pixels),
+// The hint: the core's picture (8-bit red, green, blue, alpha) on a canvas
+// of its own, at its place in CSS pixels.
+EM_JS(void, js_show_hint, (const std::uint8_t* rgba, int width, int height, double x, double y, double css_width,
+                           double css_height),
       {
         const hint = document.getElementById('hint');
-        Object.assign(hint.style, {left: x + 'px', top: y + 'px', width: width + 'px', height: height + 'px',
+        hint.width = width;
+        hint.height = height;
+        Object.assign(hint.style, {left: x + 'px', top: y + 'px', width: css_width + 'px', height: css_height + 'px',
                                    display: 'block'});
-        const label = document.getElementById('hint-label');
-        Object.assign(label.style, {top: label_top + 'px', height: label_height + 'px', fontSize: font_pixels + 'px'});
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        hint.getContext('2d', {alpha: false}).putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
       });
 
 EM_JS(void, js_hide_hint, (), { document.getElementById('hint').style.display = 'none'; });
@@ -60,8 +63,12 @@ EM_JS(double, js_random_seed, (), {
 EM_JS(double, js_window_width, (), { return window.innerWidth; });
 EM_JS(double, js_window_height, (), { return window.innerHeight; });
 EM_JS(void, js_stopped, (double frames), { document.title = 'stopped ' + frames; });
-// How many displayed frames have passed, for tests and the curious.
-EM_JS(void, js_frames, (double frames), { window.tamaroFrames = frames; });
+// How many displayed frames have passed and how many times the page woke
+// the saver, for tests and the curious.
+EM_JS(void, js_counts, (double frames, double wakes), {
+  window.tamaroFrames = frames;
+  window.tamaroWakes = wakes;
+});
 
 // The character a key makes, as the hint looks at it: Escape, Enter, Tab
 // and Backspace by name, a key that types one character that one, any
@@ -100,17 +107,28 @@ class CanvasPresenter : public Presenter {
 
 }  // namespace
 
-WebSaver::WebSaver(const PageRequest& request) : request_(request), screens_(static_cast<FrontEnd&>(*this)) {
+WebSaver::WebSaver(const PageRequest& request)
+    : request_(request),
+      wake_([this](double now) {
+        wake_.At(screens_.Wake(now));
+        js_counts(static_cast<double>(frames_), static_cast<double>(wake_.count()));
+      }),
+      screens_(static_cast<FrontEnd&>(*this)) {
   if (request_.first) {
     const std::string asked = TestRequestFor(*request_.first);
     screens_.test_request = [asked] { return asked; };
   }
+  // The seed the address gives, by the seed rule (each run after it one
+  // more, as the renderer counts them); else the core's clock seeds.
+  if (request_.seed) screens_.fixed_seed = *request_.seed;
 }
+
+double WebSaver::Dpr() const { return request_.width ? 1.0 : emscripten_get_device_pixel_ratio(); }
 
 void WebSaver::ReportMonitor() {
   // A size asked for is that many pixels at 96 DPI, as tamaro-render draws;
   // otherwise the window's size in device pixels.
-  const double dpr = request_.width ? 1.0 : emscripten_get_device_pixel_ratio();
+  const double dpr = Dpr();
   const int width = request_.width ? request_.width : std::max(1, int(std::lround(js_window_width() * dpr)));
   const int height = request_.height ? request_.height : std::max(1, int(std::lround(js_window_height() * dpr)));
   const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, dpr, true};
@@ -128,38 +146,25 @@ void WebSaver::Start() {
   emscripten_set_click_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnClick);
   if (!request_.width) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebSaver::OnResize);
   screens_.Show();
-  emscripten_request_animation_frame_loop(&WebSaver::OnFrame, this);
 }
 
-// The frames due at the pace of 60 a second of work whatever the display's
-// rate, each run on its own clock tick; nothing while the page is hidden
-// (the browser sends no animation frames then).
-bool WebSaver::Wake(double milliseconds) {
-  // Every other animation frame at 60 a second: as the native saver, the
-  // page presents 30 times a second, two frames of work each, and the
-  // browser composes half as many pictures.
-  if (milliseconds - last_wake_ < 1000.0 / kTicksPerSecond - 4) return true;
-  last_wake_ = milliseconds;
-  const std::int64_t due = pace_.FramesDue(milliseconds / 1000.0);
-  for (std::int64_t i = 0; i < due && !stopped_; ++i) {
-    screens_.Tick((static_cast<double>(frames_) + 0.5) / pacing::kFramesPerSecond);
-    ++frames_;
-    if (request_.stop && frames_ >= request_.stop) {
-      stopped_ = true;
-      js_stopped(static_cast<double>(frames_));
-    }
+// The address's stop frame stops every run once the first window has shown
+// it.
+bool WebSaver::FrameEnded(WindowId window, std::int64_t frame) {
+  if (window != 0) return true;
+  frames_ = frame;
+  if (request_.stop && frame >= request_.stop && !stopped_) {
+    stopped_ = true;
+    js_stopped(static_cast<double>(frame));
   }
-  js_frames(static_cast<double>(frames_));
   return !stopped_;
 }
-
-EM_BOOL WebSaver::OnFrame(double milliseconds, void* self) { return static_cast<WebSaver*>(self)->Wake(milliseconds); }
 
 EM_BOOL WebSaver::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   auto& saver = *static_cast<WebSaver*>(self);
   if (saver.stopped_) return 0;
   const char32_t character = Character(*event);
-  saver.screens_.KeyDown(0, character);
+  saver.screens_.KeyDown(character);
   // Escape would stop the page loading (and the change to the dialog page
   // with it); the keys that type are the saver's. Shortcuts stay the
   // browser's.
@@ -185,44 +190,37 @@ EM_BOOL WebSaver::OnResize(int, const EmscriptenUiEvent*, void* self) {
   return 0;
 }
 
-void WebSaver::OnHintTimer(void* self) {
-  auto& saver = *static_cast<WebSaver*>(self);
-  saver.hint_timer_ = 0;
-  saver.screens_.HintTimer();
-}
-
 std::unique_ptr<Presenter> WebSaver::NewPresenter(WindowId, int, int) { return std::make_unique<CanvasPresenter>(); }
 
 TextHook WebSaver::SaverText() { return BakedTextHook(); }
 
+TextHook WebSaver::HintText() { return BakedTextHook(); }
+
 void WebSaver::ShowCursor(bool visible) { js_cursor(visible); }
 
-void WebSaver::ShowHint(WindowId, const Rect& at) {
-  const double dpr = request_.width ? 1.0 : emscripten_get_device_pixel_ratio();
-  // The hint's design in CSS pixels: 96 to the inch, whatever the display.
-  const Rect label = HintLabelRect(96);
-  js_show_hint(at.x0 / dpr, at.y0 / dpr, (at.x1 - at.x0) / dpr, (at.y1 - at.y0) / dpr, label.y0, label.y1 - label.y0,
-               hint::kTextPoints * 96.0 / 72.0);
-  hint_timer_ = emscripten_set_timeout(&WebSaver::OnHintTimer, hint::kTimerMilliseconds, this);
+void WebSaver::ShowHint(WindowId, const Rect& at, const HintPicture& picture) {
+  const double dpr = Dpr();
+  rgba_.resize(picture.pixels.size() * 4);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t p = picture.pixels[i];
+    rgba_[4 * i] = static_cast<std::uint8_t>(p >> 16);
+    rgba_[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+    rgba_[4 * i + 2] = static_cast<std::uint8_t>(p);
+    rgba_[4 * i + 3] = 255;
+  }
+  js_show_hint(rgba_.data(), picture.width, picture.height, at.x0 / dpr, at.y0 / dpr, picture.width / dpr,
+               picture.height / dpr);
 }
 
-void WebSaver::CloseHint(WindowId) {
-  if (hint_timer_) emscripten_clear_timeout(hint_timer_);
-  hint_timer_ = 0;
-  js_hide_hint();
-}
+void WebSaver::CloseHint(WindowId) { js_hide_hint(); }
 
-// The seed the address gives (each run after it one more, as the renderer
-// counts them), or one from the browser's generator.
-std::uint64_t WebSaver::ClockSeed() {
-  if (request_.seed) return WindowSeed(*request_.seed + seeds_taken_++, 0);
-  return static_cast<std::uint64_t>(js_random_seed());
-}
+std::uint64_t WebSaver::ClockSeed() { return static_cast<std::uint64_t>(js_random_seed()); }
 
 // Departure: the program ends; a page cannot end itself, so it shows the
 // settings dialog.
 void WebSaver::EndProgram() {
   stopped_ = true;
+  wake_.At(kNoWake);
   js_hide_hint();
   js_go("?dialog");
 }

@@ -1,7 +1,8 @@
 // The saver in a browser: one canvas filling the page (or of the size the
 // address asks for), on the front-end contract. It presents, shows the
-// cursor and the hint, tells the time and reports the page's events; the
-// screens core holds every rule.
+// cursor and the hint's picture, keeps the core's one wake on the page's
+// animation frames and reports the page's events; the screens core holds
+// every rule and all the time.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -9,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pacing_clock.h"
 #include "platform/web/page.h"
+#include "platform/web/page_wake.h"
 #include "shell/screens.h"
 
 namespace tamaro::web {
@@ -20,7 +21,7 @@ class WebSaver : private FrontEnd {
   explicit WebSaver(const PageRequest& request);
   WebSaver(const WebSaver&) = delete;
   WebSaver& operator=(const WebSaver&) = delete;
-  // Shows the saver and wakes with every animation frame of the page.
+  // Shows the saver.
   void Start();
 
  private:
@@ -31,36 +32,32 @@ class WebSaver : private FrontEnd {
   void FocusWindow(WindowId) override {}
   std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
   TextHook SaverText() override;
+  TextHook HintText() override;
   void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on, const Rect& at) override;
+  void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
+  void WakeAt(double at) override { wake_.At(at); }
   Point Pointer() override { return Point{}; }
-  // The page counts time in displayed frames, as the renderer does: the
-  // run sees k/60 s while it draws frame k + 1, so that a seed gives the
-  // renderer's pictures.
-  double Now() override { return static_cast<double>(frames_) / pacing::kFramesPerSecond; }
+  double Now() override { return PageWake::Now(); }
   std::uint64_t ClockSeed() override;
   void EndProgram() override;
+  bool FrameEnded(WindowId window, std::int64_t frame) override;
 
   void SizeCanvas(const Monitor& monitor);
   void ReportMonitor();
-  bool Wake(double milliseconds);
+  double Dpr() const;
 
-  static EM_BOOL OnFrame(double milliseconds, void* self);
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
   static EM_BOOL OnMouseMove(int type, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL OnClick(int type, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
-  static void OnHintTimer(void* self);
 
   PageRequest request_;
-  Screens screens_;
-  PacingClock pace_;
-  std::int64_t frames_ = 0;
-  std::uint64_t seeds_taken_ = 0;
-  long hint_timer_ = 0;
-  double last_wake_ = -1e9;
+  PageWake wake_;
+  std::int64_t frames_ = 0;  // the first window's displayed frames
   bool stopped_ = false;
+  std::vector<std::uint8_t> rgba_;
+  Screens screens_;  // last: it asks the members above from its start
 };
 
 }  // namespace tamaro::web

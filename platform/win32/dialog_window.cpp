@@ -92,8 +92,7 @@ void DialogWindow::Show() {
 }
 
 void DialogWindow::Wake() {
-  if (!session_->animating()) return;
-  session_->Tick(MonotonicSeconds());
+  session_->Wake(MonotonicSeconds());
   InvalidateChanged(window_, session_->surface(), true);  // painted in the background erase
 }
 

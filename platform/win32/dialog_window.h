@@ -29,9 +29,10 @@ class DialogWindow : private dialog::DialogFrontEnd {
   HWND window() const { return window_; }
   void Show();
   std::string TestRequest() const { return session_->test_request(); }
-  // A wake: the corner animation's frames due, if it runs.
+  // The wake the session asked for, on MonotonicSeconds (kNoWake: none),
+  // and the report that it came.
+  double wake_at() const { return wake_at_; }
   void Wake();
-  bool animating() const { return session_->animating() && IsWindowVisible(window_); }
 
  private:
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
@@ -40,6 +41,7 @@ class DialogWindow : private dialog::DialogFrontEnd {
   void HideDialog() override;
   void ShowSaver() override;
   void EndProgram() override;
+  void WakeAt(double at) override { wake_at_ = at; }
   void ReleaseOwner();
 
   HINSTANCE instance_;
@@ -52,6 +54,7 @@ class DialogWindow : private dialog::DialogFrontEnd {
   int dpi_ = 96;
   std::vector<HFONT> fonts_;
   HBRUSH face_brush_ = nullptr;
+  double wake_at_ = kNoWake;
   std::unique_ptr<dialog::DialogSession> session_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/pacing_clock.h"
@@ -62,10 +63,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&controls);
-  saver_log::Start();
 
   // A saver window on every monitor, following the monitors as they change.
-  win32::SaverScreens saver(instance);
+  win32::Win32Saver saver(instance);
   std::unique_ptr<win32::DialogWindow> dialog;
   if (action == StartAction::RunSaver) {
     saver.Show();
@@ -84,36 +84,46 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dialog->Show();
   }
 
-  // The message loop. While something animates it wakes 30 times a second
-  // (and runs the frames due, two of the run's 60) on a waitable timer (a
-  // thread timer where none can be made), and at once for input; while
-  // nothing does, it sleeps on messages alone.
+  // The message loop. It sleeps on messages and on one waitable timer (a
+  // thread timer where none can be made), set to the earliest wake the
+  // saver and the dialog asked for; with none asked for, on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
   if (!timer) saver_log::NoWaitableTimer();
-  LARGE_INTEGER due;
-  due.QuadPart = -10'000'000LL / kTicksPerSecond;  // 100 ns units, relative
   UINT_PTR thread_timer = 0;
-  bool armed = false;
+  double armed_at = kNoWake;  // the wake the timer is set to
+  auto next_wake = [&] { return std::min(saver.wake_at(), dialog ? dialog->wake_at() : kNoWake); };
   auto wake = [&] {
-    saver.Wake();
-    if (dialog) dialog->Wake();
+    armed_at = kNoWake;
+    const double now = win32::MonotonicSeconds();
+    if (saver.wake_at() <= now + WakeGrid::kSlack) saver.Wake();
+    if (dialog && dialog->wake_at() <= now + WakeGrid::kSlack) dialog->Wake();
   };
   for (;;) {
-    const bool animating = saver.animating() || (dialog && dialog->animating());
-    if (animating && timer && !armed) armed = SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != FALSE;
-    if (animating && !timer && !thread_timer) thread_timer = SetTimer(nullptr, 0, 1000 / kTicksPerSecond, nullptr);
-    if (!animating && thread_timer) {
-      KillTimer(nullptr, thread_timer);
-      thread_timer = 0;
+    const double at = next_wake();
+    if (at != armed_at) {
+      armed_at = at;
+      const int delay = WakeDelayMilliseconds(at, win32::MonotonicSeconds());
+      if (thread_timer) KillTimer(nullptr, thread_timer), thread_timer = 0;
+      if (delay < 0) {
+        if (timer) CancelWaitableTimer(timer);
+      } else if (timer) {
+        LARGE_INTEGER due;
+        due.QuadPart = -10'000LL * delay - 1;  // 100 ns units, relative
+        SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+      } else {
+        thread_timer = SetTimer(nullptr, 0, UINT(std::max(delay, 1)), nullptr);
+      }
     }
-    const DWORD waiting = animating && armed ? 1 : 0;
+    const DWORD waiting = timer && at < kNoWake ? 1 : 0;
     const DWORD woke =
         MsgWaitForMultipleObjectsEx(waiting, waiting ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
       if (msg.message == WM_TIMER && msg.hwnd == nullptr && thread_timer && msg.wParam == thread_timer) {
+        KillTimer(nullptr, thread_timer);
+        thread_timer = 0;
         wake();
         continue;
       }
@@ -121,9 +131,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (waiting && woke == WAIT_OBJECT_0) {
-      armed = false;
-      wake();
-    }
+    if (waiting && woke == WAIT_OBJECT_0) wake();
   }
 }

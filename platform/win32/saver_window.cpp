@@ -11,7 +11,6 @@ namespace {
 
 constexpr wchar_t kSaverClass[] = L"TamaroSaver";
 constexpr wchar_t kHintClass[] = L"TamaroHint";
-constexpr UINT_PTR kHintTimer = 1;
 
 HCURSOR Arrow() { return LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); }  // IDC_ARROW
 
@@ -51,7 +50,7 @@ class GdiPresenter : public Presenter {
 
 }  // namespace
 
-SaverWindow::SaverWindow(SaverScreens& screens, WindowId id, const Rect& area) : screens_(screens), id_(id) {
+SaverWindow::SaverWindow(Win32Saver& saver, WindowId id, const Rect& area) : saver_(saver), id_(id) {
   // A topmost popup over its monitor, in device pixels (the program is
   // aware of each monitor's DPI). It stays off the task bar by having an
   // owner that is never shown, not by being a tool window: a window manager
@@ -59,7 +58,7 @@ SaverWindow::SaverWindow(SaverScreens& screens, WindowId id, const Rect& area) :
   // no window.
   window_ = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, Wide(form1::kCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN,
                             area.x0, area.y0, std::max(1, area.x1 - area.x0), std::max(1, area.y1 - area.y0),
-                            screens.owner(), nullptr, screens.instance(), this);
+                            saver.owner(), nullptr, saver.instance(), this);
 }
 
 SaverWindow::~SaverWindow() {
@@ -79,7 +78,7 @@ LRESULT CALLBACK SaverWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l
 }
 
 LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
-  Screens& screens = screens_.screens();
+  Screens& screens = saver_.screens();
   switch (message) {
     case WM_PAINT:
       if (const Surface* surface = screens.surface(id_)) {
@@ -91,17 +90,17 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
       return 1;  // the surface paints every pixel
     case WM_ACTIVATE:
       // While the hint is up the focus belongs to the hint.
-      if (LOWORD(w) != WA_INACTIVE && screens_.hint()) SetFocus(screens_.hint());
+      if (LOWORD(w) != WA_INACTIVE && saver_.hint()) SetFocus(saver_.hint());
       return 0;
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
       // A monitor came, went or changed; every window hears it, the owner
       // reports the monitors once.
-      PostMessageW(screens_.owner(), WM_DISPLAYCHANGE, 0, 0);
+      PostMessageW(saver_.owner(), WM_DISPLAYCHANGE, 0, 0);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      screens.KeyDown(id_, KeyCharacter(w));
+      screens.KeyDown(KeyCharacter(w));
       return 0;
     case WM_MOUSEMOVE:
       screens.PointerMove(id_);
@@ -121,7 +120,7 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
-SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance), screens_(static_cast<FrontEnd&>(*this)) {
+Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(static_cast<FrontEnd&>(*this)) {
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof(saver);
   saver.lpfnWndProc = SaverWindow::Proc;
@@ -142,7 +141,7 @@ SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance), screens_(s
   WNDCLASSEXW owner{};
   owner.cbSize = sizeof(owner);
   owner.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-    auto* self = reinterpret_cast<SaverScreens*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Saver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_DISPLAYCHANGE && self) {
       self->ReportMonitors();
       return 0;
@@ -157,13 +156,12 @@ SaverScreens::SaverScreens(HINSTANCE instance) : instance_(instance), screens_(s
   ReportMonitors();
 }
 
-SaverScreens::~SaverScreens() {
+Win32Saver::~Win32Saver() {
   if (hint_) DestroyWindow(hint_);
-  if (hint_font_) DeleteObject(hint_font_);
   DestroyWindow(owner_);
 }
 
-void SaverScreens::ReportMonitors() {
+void Win32Saver::ReportMonitors() {
   std::vector<Monitor> monitors;
   EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) {  // no monitor reported: the primary screen
@@ -175,65 +173,62 @@ void SaverScreens::ReportMonitors() {
   screens_.MonitorsChanged(monitors);
 }
 
-void SaverScreens::OpenWindow(WindowId window, const Monitor& monitor) {
+void Win32Saver::OpenWindow(WindowId window, const Monitor& monitor) {
   windows_[window] = std::make_unique<SaverWindow>(*this, window, monitor.area);
 }
 
-void SaverScreens::PlaceWindow(WindowId window, const Monitor& monitor) {
+void Win32Saver::PlaceWindow(WindowId window, const Monitor& monitor) {
   const Rect& a = monitor.area;
   if (HWND w = Find(window)) SetWindowPos(w, HWND_TOPMOST, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, SWP_NOACTIVATE);
 }
 
-void SaverScreens::CloseWindow(WindowId window) { windows_.erase(window); }
+void Win32Saver::CloseWindow(WindowId window) { windows_.erase(window); }
 
-void SaverScreens::ShowWindow(WindowId window) {
+void Win32Saver::ShowWindow(WindowId window) {
   if (HWND w = Find(window)) ::ShowWindow(w, SW_SHOW);
 }
 
-void SaverScreens::FocusWindow(WindowId window) {
+void Win32Saver::FocusWindow(WindowId window) {
   if (HWND w = Find(window)) {
     SetForegroundWindow(w);
     SetFocus(w);
   }
 }
 
-std::unique_ptr<Presenter> SaverScreens::NewPresenter(WindowId window, int, int) {
+std::unique_ptr<Presenter> Win32Saver::NewPresenter(WindowId window, int, int) {
   return std::make_unique<GdiPresenter>(Find(window));
 }
 
-HWND SaverScreens::Find(WindowId id) const {
+HWND Win32Saver::Find(WindowId id) const {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second->window();
 }
 
-LRESULT CALLBACK SaverScreens::HintProc(HWND hint, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK Win32Saver::HintProc(HWND hint, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<SaverScreens*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    auto* self = static_cast<Win32Saver*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
     SetWindowLongPtrW(hint, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<SaverScreens*>(GetWindowLongPtrW(hint, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32Saver*>(GetWindowLongPtrW(hint, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hint, message, w, l);
   return self->OnHint(hint, message, w, l);
 }
 
-LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
+LRESULT Win32Saver::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_PAINT: {
+      // The core's picture of the hint, as it is.
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hint, &ps);
-      RECT client;
-      GetClientRect(hint, &client);
-      HBRUSH back = CreateSolidBrush(ToColorRef(hint::kBackColour));
-      FillRect(dc, &client, back);
-      DeleteObject(back);
-      const Rect r = HintLabelRect(hint_dpi_);
-      RECT label{r.x0, r.y0, r.x1, r.y1};
-      HGDIOBJ old = SelectObject(dc, hint_font_);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, ToColorRef(hint::kTextColour));
-      const std::wstring text = Wide(hint::kText);
-      DrawTextW(dc, text.c_str(), int(text.size()), &label, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-      SelectObject(dc, old);
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = hint_picture_.width;
+      info.bmiHeader.biHeight = -hint_picture_.height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, 0, 0, DWORD(hint_picture_.width), DWORD(hint_picture_.height), 0, 0, 0,
+                        UINT(hint_picture_.height), hint_picture_.pixels.data(), &info, DIB_RGB_COLORS);
       EndPaint(hint, &ps);
       return 0;
     }
@@ -244,9 +239,6 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       // Only the character counts: keys that make none never get here.
       screens_.HintKey(char32_t(w));
       return 0;
-    case WM_TIMER:
-      if (w == kHintTimer) screens_.HintTimer();
-      return 0;
     case WM_CLOSE:
       return 0;  // only a key or the timer closes the hint
     default:
@@ -255,23 +247,19 @@ LRESULT SaverScreens::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hint, message, w, l);
 }
 
-void SaverScreens::ShowCursor(bool visible) { ::SetCursor(visible ? Arrow() : nullptr); }
+void Win32Saver::ShowCursor(bool visible) { ::SetCursor(visible ? Arrow() : nullptr); }
 
-void SaverScreens::ShowHint(WindowId on, const Rect& at) {
+TextHook Win32Saver::HintText() { return MakeGdiTextHook(hint::kTextPoints, true, false); }
+
+void Win32Saver::ShowHint(WindowId on, const Rect& at, const HintPicture& picture) {
   HWND owner = Find(on);
   if (!owner) return;
-  if (hint_dpi_ != WindowDpi(owner) || !hint_font_) {
-    if (hint_font_) DeleteObject(hint_font_);
-    hint_dpi_ = WindowDpi(owner);
-    hint_font_ = MakeFont(hint::kTextPoints, true, false, hint_dpi_);
-  }
+  hint_picture_ = picture;
   // Departure: the hint is a child of the saver window of its monitor, at
   // the designed place and size, not a window of its own: it shows and
   // leaves at once, with no window manager to hold its removal for seconds.
   hint_ = CreateWindowExW(0, kHintClass, Wide(hint::kCaption).c_str(), WS_CHILD, at.x0, at.y0, at.x1 - at.x0,
                           at.y1 - at.y0, owner, nullptr, instance_, this);
-  // The timer runs from the moment the window is made.
-  SetTimer(hint_, kHintTimer, hint::kTimerMilliseconds, nullptr);
   // Modal by the saver's rules: the saver windows go on forwarding their
   // input, which counts nothing while the hint is up but lets a mouse move
   // show the cursor again, as the system would. Keys go to the hint.
@@ -280,9 +268,8 @@ void SaverScreens::ShowHint(WindowId on, const Rect& at) {
   SetFocus(hint_);
 }
 
-void SaverScreens::CloseHint(WindowId on) {
+void Win32Saver::CloseHint(WindowId on) {
   if (hint_) {
-    KillTimer(hint_, kHintTimer);
     DestroyWindow(hint_);
     hint_ = nullptr;
   }
@@ -293,15 +280,15 @@ void SaverScreens::CloseHint(WindowId on) {
   }
 }
 
-Point SaverScreens::Pointer() {
+Point Win32Saver::Pointer() {
   POINT pointer{};
   GetCursorPos(&pointer);
   return Point{pointer.x, pointer.y};
 }
 
-void SaverScreens::EndProgram() { ExitProcess(0); }  // End: nothing else runs
+void Win32Saver::EndProgram() { ExitProcess(0); }  // End: nothing else runs
 
-std::uint64_t SaverScreens::ClockSeed() {
+std::uint64_t Win32Saver::ClockSeed() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   FILETIME time;

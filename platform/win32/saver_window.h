@@ -14,12 +14,12 @@
 
 namespace tamaro::win32 {
 
-class SaverScreens;
+class Win32Saver;
 
 // One monitor's saver window: a topmost popup over it.
 class SaverWindow {
  public:
-  SaverWindow(SaverScreens& screens, WindowId id, const Rect& area);
+  SaverWindow(Win32Saver& saver, WindowId id, const Rect& area);
   ~SaverWindow();
   SaverWindow(const SaverWindow&) = delete;
   SaverWindow& operator=(const SaverWindow&) = delete;
@@ -32,24 +32,25 @@ class SaverWindow {
  private:
   LRESULT On(UINT message, WPARAM w, LPARAM l);
 
-  SaverScreens& screens_;
+  Win32Saver& saver_;
   WindowId id_;
   HWND window_ = nullptr;
 };
 
 // The Win32 front-end of the saver: every monitor's saver window and the hint.
-class SaverScreens : private FrontEnd {
+class Win32Saver : private FrontEnd {
  public:
-  explicit SaverScreens(HINSTANCE instance);
-  ~SaverScreens() override;
-  SaverScreens(const SaverScreens&) = delete;
-  SaverScreens& operator=(const SaverScreens&) = delete;
+  explicit Win32Saver(HINSTANCE instance);
+  ~Win32Saver() override;
+  Win32Saver(const Win32Saver&) = delete;
+  Win32Saver& operator=(const Win32Saver&) = delete;
 
   // Shows the saver on every monitor: its activation.
   void Show() { screens_.Show(); }
-  // A wake: the frames due, then what changed repainted.
-  void Wake() { screens_.Tick(MonotonicSeconds()); }
-  bool animating() const { return screens_.animating(); }
+  // The wake the core asked for, on MonotonicSeconds (kNoWake: none), and
+  // the report that it came.
+  double wake_at() const { return wake_at_; }
+  void Wake() { screens_.Wake(MonotonicSeconds()); }
   // Every monitor there is now, to the screens core.
   void ReportMonitors();
 
@@ -69,9 +70,11 @@ class SaverScreens : private FrontEnd {
   void FocusWindow(WindowId window) override;
   std::unique_ptr<Presenter> NewPresenter(WindowId window, int width, int height) override;
   TextHook SaverText() override { return MakeGdiTextHook(); }
+  TextHook HintText() override;
   void ShowCursor(bool visible) override;
-  void ShowHint(WindowId on, const Rect& at) override;
+  void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
+  void WakeAt(double at) override { wake_at_ = at; }
   Point Pointer() override;
   double Now() override { return MonotonicSeconds(); }
   std::uint64_t ClockSeed() override;
@@ -84,8 +87,8 @@ class SaverScreens : private FrontEnd {
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   HWND hint_ = nullptr;
-  HFONT hint_font_ = nullptr;
-  int hint_dpi_ = 96;
+  HintPicture hint_picture_;
+  double wake_at_ = kNoWake;
 };
 
 }  // namespace tamaro::win32

@@ -203,11 +203,13 @@ void OpenEventFile() {
   });
 }
 
-TextHook MakeGdiTextHook() {
-  return [](const TextRequest& req) -> TextResult {
+TextHook MakeGdiTextHook() { return MakeGdiTextHook(form1::kFontPoints, false, form1::kFontItalic); }
+
+TextHook MakeGdiTextHook(double points, bool bold, bool italic) {
+  return [points, bold, italic](const TextRequest& req) -> TextResult {
     HDC dc = CreateCompatibleDC(nullptr);
     const int dpi = static_cast<int>(std::lround(req.pixels_per_point * 72.0));
-    HFONT font = MakeFont(form1::kFontPoints, false, form1::kFontItalic, dpi);  // the saver window's font
+    HFONT font = MakeFont(points, bold, italic, dpi);
     HGDIOBJ old_font = SelectObject(dc, font);
     const std::wstring text = Wide(req.text);
     TEXTMETRICW metrics{};

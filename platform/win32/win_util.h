@@ -58,8 +58,10 @@ void PaintUpdate(HWND window, const Surface& surface);
 // The event lines go to the file TAMARO_EVENT_LOG names, if any.
 void OpenEventFile();
 
-// The surface's Print hook through GDI: the saver window's font drawn into
-// the surface's picture; it says the box of the text's advance.
+// The surface's Print hook through GDI: the saver window's font (or the one
+// given) drawn into the surface's picture; it says the box of the text's
+// advance.
 TextHook MakeGdiTextHook();
+TextHook MakeGdiTextHook(double points, bool bold, bool italic);
 
 }  // namespace tamaro::win32

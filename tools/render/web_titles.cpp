@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
+#include "shell/exit_hint.h"
 #include "shell/saver_window_design.h"
 #include "shell/sequencer.h"
 #include "surface/surface.h"
@@ -14,16 +17,25 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication qt(argc, argv);
-  const tamaro::TextHook hook = tamaro::qt::MakeTextHook(tamaro::qt::SaverFont());
+  // Every title in the saver's font; the hint's label in the hint's.
+  struct Text {
+    std::string_view text;
+    tamaro::TextHook hook;
+  };
+  std::vector<Text> texts;
+  for (const tamaro::Block& block : tamaro::Chain())
+    texts.push_back({block.title, tamaro::qt::MakeTextHook(tamaro::qt::SaverFont())});
+  texts.push_back({tamaro::hint::kText, tamaro::qt::MakeTextHook(tamaro::qt::HintFont())});
   std::cout << "// Written by tamaro-web-titles; do not edit.\n"
                "constexpr BakedText kBakedTitles[] = {\n";
   for (int dpi : {96, 192}) {
-    for (const tamaro::Block& block : tamaro::Chain()) {
+    for (const Text& text : texts) {
+      const tamaro::TextHook& hook = text.hook;
       constexpr int kWidth = 1200, kHeight = 80;
       tamaro::Surface s(kWidth, kHeight, tamaro::ScaleUnit::Points, dpi);
       s.back_colour = tamaro::form1::kBackColour;
       s.Cls();
-      const tamaro::TextResult r = hook(tamaro::TextRequest{s.pixels(), kWidth, kHeight, 0, 0, block.title,
+      const tamaro::TextResult r = hook(tamaro::TextRequest{s.pixels(), kWidth, kHeight, 0, 0, text.text,
                                                             tamaro::form1::kForeColour, dpi / 72.0});
       int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
       for (int y = 0; y < kHeight; ++y)
@@ -56,7 +68,7 @@ int main(int argc, char** argv) {
           flush();
           coverage += g;
         }
-      std::cout << "    {\"" << block.title << "\", " << dpi << ", " << r.line_height << ", " << (r.changed.x1 - r.changed.x0)
+      std::cout << "    {\"" << text.text << "\", " << dpi << ", " << r.line_height << ", " << (r.changed.x1 - r.changed.x0)
                 << ", " << x0 << ", " << y0 << ", " << (x1 - x0) << ", " << (y1 - y0) << ",\n     {\"";
       for (std::size_t i = 0; i < coverage.size(); ++i) {
         char octal[8];

@@ -1,0 +1,62 @@
+#include "platform/web/page_wake.h"
+
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
+
+#include "engine/pacing_clock.h"
+
+namespace tamaro::web {
+namespace {
+
+// Two frames of a 60 Hz display: nearer wakes ride on animation frames.
+constexpr double kFrameWindow = 2.0 / 60;
+
+}  // namespace
+
+PageWake::~PageWake() {
+  if (timeout_) emscripten_clear_timeout(timeout_);
+  wake_ = nullptr;
+}
+
+double PageWake::Now() { return emscripten_get_now() / 1000.0; }
+
+void PageWake::At(double at) {
+  at_ = at;
+  if (timeout_) {
+    emscripten_clear_timeout(timeout_);
+    timeout_ = 0;
+  }
+  if (!(at < kNoWake)) return;  // an animation frame already asked for finds nothing due
+  const double now = Now();
+  if (at - now <= kFrameWindow) {
+    if (!frame_asked_) frame_asked_ = emscripten_request_animation_frame(&PageWake::OnFrame, this) != 0;
+  } else {
+    timeout_ = emscripten_set_timeout(&PageWake::OnTimeout, WakeDelayMilliseconds(at, now), this);
+  }
+}
+
+int PageWake::OnFrame(double, void* self) {
+  auto& wake = *static_cast<PageWake*>(self);
+  wake.frame_asked_ = false;
+  if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_ - 1.0 / 120)
+    wake.Come();  // within half a frame: this frame is the one that shows it
+  else
+    wake.At(wake.at_);
+  return 0;
+}
+
+void PageWake::OnTimeout(void* self) {
+  auto& wake = *static_cast<PageWake*>(self);
+  wake.timeout_ = 0;
+  wake.Come();
+}
+
+// The wake is spent; the one who asked sets the next while it handles it.
+void PageWake::Come() {
+  ++count_;
+  at_ = kNoWake;
+  if (wake_) wake_(Now());
+}
+
+}  // namespace tamaro::web
