@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "shell/saver_log.h"
+
 #include <charconv>
 
 namespace tamaro {
@@ -60,6 +62,15 @@ std::optional<std::uint64_t> SeedSetting(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return seed;
+}
+
+bool GoesOnAfter(CopyCheck check) {
+  switch (check) {
+    case CopyCheck::OnlyCopy: return true;
+    case CopyCheck::AnotherRuns: saver_log::SecondCopy(); return false;
+    case CopyCheck::CannotCheck: saver_log::NoOneCopyCheck(); return true;
+  }
+  return true;
 }
 
 // Departure: "/c:N" and "/c N" (the settings page's) open the dialog, and a

@@ -44,6 +44,13 @@ std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view 
 // anything else, and the seed then comes from the clock.
 std::optional<std::uint64_t> SeedSetting(std::string_view text);
 
+// The one-copy rule, the same on every front-end: a copy started while
+// another runs on the same display ends at once with status 0; where the
+// check cannot be made the saver runs without it. Either is said in the
+// event log. True when this copy goes on.
+enum class CopyCheck { OnlyCopy, AnotherRuns, CannotCheck };
+bool GoesOnAfter(CopyCheck check);
+
 // The command-line text from the arguments after the program's name, joined
 // by single blanks, as a host's command line reads.
 std::string CommandLineText(const std::vector<std::string>& args);

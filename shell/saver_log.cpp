@@ -31,6 +31,7 @@ void PresenterToolkit(std::string_view why) { Line("presenter Qt: " + std::strin
 void InputHeld(bool held) { Line(held ? "input held" : "input not held"); }
 void Font(std::string_view family) { Line("font " + std::string(family)); }
 void NoOneCopyCheck() { Line("running without the one-copy check"); }
+void SecondCopy() { Line("another copy runs here: end"); }
 void NoWaitableTimer() { Line("no waitable timer: frames on a thread timer"); }
 void DrawingInto(int width, int height) { Line("drawing into " + Size(width, height)); }
 void Picture(int width, int height, double scale) {

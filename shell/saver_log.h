@@ -30,6 +30,7 @@ void PresenterToolkit(std::string_view why);
 void InputHeld(bool held);
 void Font(std::string_view family);
 void NoOneCopyCheck();
+void SecondCopy();
 void NoWaitableTimer();
 void DrawingInto(int width, int height);
 // A window's picture in device pixels, and the scale from the desktop's

@@ -46,9 +46,10 @@ grep -q '^block 7$' "$log" || fail "the title seed did not start block 7 (うず
 # The block's title, cyan at the top left.
 wait_title "$work/title.png" 400x30+0+0 "$saver" || fail "no cyan title at the top left"
 
-# A second copy ends at once, whatever its line.
-timeout 10 "$tamaro" /s >/dev/null 2>&1
+# A second copy ends at once, whatever its line, and says so.
+TAMARO_EVENT_LOG="$work/second.log" timeout 10 "$tamaro" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
+[ "$(cat "$work/second.log")" = "another copy runs here: end" ] || fail "the second copy's log: $(cat "$work/second.log")"
 [ "$(xdotool search --onlyvisible --name '^Form1$' | wc -l)" = 1 ] || fail "one saver window expected"
 
 win=$(wait_window '^Form1$' 5) || fail "no saver window"
@@ -93,6 +94,7 @@ wait_line "$log" '^block' 5 2 || fail "no new block after the hint"
 wait_title "$work/restart.png" 400x30+0+0 "$saver" || fail "no title after the restart"
 
 # A key brings the hint. Under it a mouse move shows the cursor again.
+animating_wakes=$(wakes_over "$saver" 1)
 xdotool key a
 wait_line "$log" "hint shown" 3 2 || fail "a key brought no hint"
 shown_at=$(date +%s.%N)
@@ -100,6 +102,12 @@ xdotool mousemove 300 300
 sleep 0.3
 sed -n '/hint shown/h; /hint shown/!H; ${x;p}' "$log" | grep -q "cursor shown" ||
   fail "a mouse move under the hint did not show the cursor"
+# Under the hint nothing wakes the saver but the hint's deadline: its
+# threads sleep through two seconds (a saver that animates is woken about
+# thirty times a second, which the same count shows before the key).
+[ "$animating_wakes" -ge 20 ] || fail "the wake count saw only $animating_wakes wakes in a second of drawing"
+quiet=$(wakes_over "$saver" 2)
+[ "$quiet" -le 3 ] || fail "the saver was woken $quiet times in two seconds under the hint"
 # It closes by itself five seconds after it appeared, not before.
 wait_line "$log" "hint closed" 7 2 || fail "the hint did not close by itself"
 closed_at=$(date +%s.%N)

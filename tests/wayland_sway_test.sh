@@ -132,7 +132,8 @@ done
 TAMARO_EVENT_LOG="$work/second.log" timeout 5 "$tamaro" /s >"$work/second.out" 2>&1
 status=$?
 [ "$status" = 0 ] || fail "a second copy ended with status $status: $(cat "$work/second.out")"
-[ -s "$work/second.log" ] && fail "a second copy drew: $(cat "$work/second.log")"
+[ "$(cat "$work/second.log")" = "another copy runs here: end" ] ||
+  fail "a second copy did more than end: $(cat "$work/second.log")"
 
 # The keyboard is the saver's.
 type_keys a

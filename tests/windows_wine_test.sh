@@ -51,6 +51,7 @@ win=$(wait_window '^Form1$' 5) || fail "no saver window"
 xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x720" || fail "the saver window does not cover the screen"
 timeout 60 wine "$work/tamaro.scr" /s >/dev/null 2>&1
 [ $? = 0 ] || fail "a second copy should end at once with status 0"
+grep -q '^another copy runs here: end$' "$log" || fail "the second copy did not say it ended"
 
 # A key brings up the hint; with no input it closes five seconds after it
 # appeared.

@@ -115,6 +115,16 @@ wait_colour() {  # file geometry colour fuzz min seconds
 # machine finds it.
 title_seed=139
 
+# How many times the threads of process PID were woken (their voluntary
+# context switches) over SECONDS.
+wakes_over() {  # pid seconds
+  local before after
+  before=$(cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }')
+  sleep "$2"
+  after=$(cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }')
+  echo $((after - before))
+}
+
 # Waits for the cyan title of a block in the region. Some patterns draw over
 # the title within a quarter of a second, and a screenshot on a busy machine
 # takes longer than that; so the programs PIDS are held (SIGSTOP) while each

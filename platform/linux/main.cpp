@@ -19,7 +19,7 @@
 #include "platform/qt/event_log.h"
 #include "platform/qt/hack_window.h"
 #include "platform/qt/instance_lock.h"
-#include "platform/qt/saver_window.h"
+#include "platform/qt/qt_saver.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "platform/wayland/wayland_saver.h"
@@ -185,10 +185,15 @@ int main(int argc, char** argv) {
   // A second copy on the same display ends at once. The lines above that
   // show no window are decided first, so they need no display. A lock that
   // cannot be taken for another reason does not stop the saver.
+  tamaro::qt::event_file::OpenFromEnvironment();
   tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), DisplayKey());
-  if (instance.result() == tamaro::qt::InstanceLock::Result::HeldByAnother) return 0;
-  if (instance.result() == tamaro::qt::InstanceLock::Result::Unavailable)
+  using Lock = tamaro::qt::InstanceLock::Result;
+  if (instance.result() == Lock::Unavailable)
     std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
+  if (!tamaro::GoesOnAfter(instance.result() == Lock::HeldByAnother ? tamaro::CopyCheck::AnotherRuns
+                           : instance.result() == Lock::Unavailable ? tamaro::CopyCheck::CannotCheck
+                                                                    : tamaro::CopyCheck::OnlyCopy))
+    return 0;
 
   // Every mouse-move event counts towards the hint: none may be merged.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -204,7 +209,6 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: the display has no screen\n";
     return 1;
   }
-  tamaro::qt::event_file::OpenFromEnvironment();
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.

@@ -46,8 +46,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // namespace. An object of another kind squatting it makes the creation
   // fail: that is no copy of ours, and the saver runs without the check
   // rather than not at all.
+  win32::OpenEventFile();
   HANDLE instance_mutex = CreateMutexW(nullptr, FALSE, L"Local\\Tamaro.ScreenSaver");
-  if (instance_mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+  const bool another = instance_mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!GoesOnAfter(another ? CopyCheck::AnotherRuns : instance_mutex ? CopyCheck::OnlyCopy : CopyCheck::CannotCheck)) {
     // Settings… clicked again while our dialog is open: the click is not
     // lost, the open dialog comes to the front.
     if (action == StartAction::ShowConfig) {
@@ -56,8 +58,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return 0;
   }
-  win32::OpenEventFile();
-  if (!instance_mutex) saver_log::NoOneCopyCheck();
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);

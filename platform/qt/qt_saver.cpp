@@ -1,0 +1,235 @@
+#include "platform/qt/qt_saver.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/qt/qt_text.h"
+#include "platform/qt/x11_heads.h"
+#include "platform/qt/x11_input.h"
+
+namespace tamaro::qt {
+
+QtSaver::QtSaver(std::string_view fallback) : screens_(static_cast<FrontEnd&>(*this)) {
+  display_ = ShmDisplay::Open(no_display_);
+  if (!display_ && !fallback.empty()) no_display_ = std::string(fallback);
+  ReportMonitors();
+  connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    Follow(screen);
+    ReportMonitors();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+    disconnect(screen, nullptr, this, nullptr);
+    ReportMonitors(screen);
+  });
+  for (QScreen* screen : QGuiApplication::screens()) Follow(screen);
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  connect(&wake_, &QTimer::timeout, this, [this] {
+    screens_.Wake(Now());
+    CheckInput();
+  });
+  // Another window took the focus: the input is taken back at once.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (screens_.shown() && state != Qt::ApplicationActive && X11()) HoldInput();
+  });
+}
+
+QtSaver::~QtSaver() { delete hint_.data(); }
+
+void QtSaver::Follow(QScreen* screen) {
+  auto report = [this] { ReportMonitors(); };
+  connect(screen, &QScreen::geometryChanged, this, report);
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, report);
+  connect(screen, &QScreen::physicalDotsPerInchChanged, this, report);
+}
+
+// Every screen Qt knows, less one that is leaving; on X11 also every
+// Xinerama head that none of them overlaps (keyed by its place in the list
+// of heads: no screen's address is that small).
+void QtSaver::ReportMonitors(QScreen* leaving) {
+  std::vector<Monitor> monitors;
+  std::vector<Rect> areas;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen == leaving) continue;
+    const QRect g = screen->geometry();
+    const double dpr = screen->devicePixelRatio();
+    monitors.push_back(Monitor{reinterpret_cast<std::uintptr_t>(screen), Rect{g.left(), g.top(), g.right() + 1, g.bottom() + 1},
+                               static_cast<int>(std::lround(g.width() * dpr)),
+                               static_cast<int>(std::lround(g.height() * dpr)), screen->logicalDotsPerInch(), dpr,
+                               screen == QGuiApplication::primaryScreen()});
+    areas.push_back(monitors.back().area);
+  }
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && primary && primary != leaving) {
+    const std::vector<Rect> heads = XineramaHeads();
+    for (const Rect& head : HeadsLeftOver(areas, heads)) {
+      const auto index = static_cast<std::uintptr_t>(std::find(heads.begin(), heads.end(), head) - heads.begin());
+      monitors.push_back(Monitor{kHeadKey + index, head, head.x1 - head.x0, head.y1 - head.y0,
+                                 primary->logicalDotsPerInch(), 1.0, false});
+    }
+  }
+  screens_.MonitorsChanged(monitors);
+}
+
+// The screen a monitor is, or for a head of its own the primary screen
+// (whose root window the head is part of).
+QScreen* QtSaver::ScreenOf(const Monitor& monitor, bool& head) {
+  head = false;
+  for (QScreen* screen : QGuiApplication::screens())
+    if (reinterpret_cast<std::uintptr_t>(screen) == monitor.key) return screen;
+  head = true;
+  return QGuiApplication::primaryScreen();
+}
+
+void QtSaver::OpenWindow(WindowId window, const Monitor& monitor) {
+  bool head = false;
+  QScreen* screen = ScreenOf(monitor, head);
+  auto& made = windows_[window] = std::make_unique<SaverWindow>(screens_, window, screen, head);
+  made->Place(monitor);
+  // A click on the saver while the hint is up gives the focus back to it.
+  made->on_click = [this] {
+    if (hint_) hint_->activateWindow();
+  };
+}
+
+void QtSaver::PlaceWindow(WindowId window, const Monitor& monitor) {
+  if (SaverWindow* w = Find(window)) w->Place(monitor);
+}
+
+void QtSaver::CloseWindow(WindowId window) { windows_.erase(window); }
+
+void QtSaver::ShowWindow(WindowId window) {
+  SaverWindow* w = Find(window);
+  if (!w) return;
+  if (!cursor_visible_) w->setCursor(Qt::BlankCursor);
+  if (w->head())
+    w->show();  // placed over its head, past the window manager
+  else
+    w->showFullScreen();
+}
+
+void QtSaver::FocusWindow(WindowId window) {
+  if (SaverWindow* w = Find(window)) {
+    w->activateWindow();
+    w->setFocus();
+  }
+}
+
+std::unique_ptr<Presenter> QtSaver::NewPresenter(WindowId window, int width, int height) {
+  SaverWindow* w = Find(window);
+  bool shared = false;
+  std::string why;
+  auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(w->winId()), width, height,
+                                w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared, why);
+  w->UsePresenter(shared);
+  screens_.PresentingBy(shared ? PresentPath::SharedMemory : PresentPath::Toolkit, why);
+  return presenter;
+}
+
+TextHook QtSaver::SaverText() { return MakeTextHook(SaverFont()); }
+
+TextHook QtSaver::HintText() { return MakeTextHook(HintFont()); }
+
+bool QtSaver::X11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void QtSaver::Show() {
+  screens_.Show();
+  // The window under the pointer takes the keyboard once it is mapped.
+  QTimer::singleShot(0, this, [this] {
+    FocusWindow(screens_.UnderPointer());
+    HoldInput();
+  });
+}
+
+void QtSaver::WakeAt(double at) {
+  const int delay = WakeDelayMilliseconds(at, Now());
+  if (delay < 0)
+    wake_.stop();
+  else
+    wake_.start(delay);
+}
+
+// While the saver shows it owns the keyboard and the pointer: an X11 grab on
+// the window that takes the input (the hint while it is up), taken again
+// whenever it was lost, with the input focus, and the saver kept above, so
+// that nothing typed reaches a window the user cannot see and a window that
+// opens meanwhile stays below. A grab already held is only confirmed.
+void QtSaver::HoldInput() {
+  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(screens_.UnderPointer());
+  if (!holder || !holder->isVisible() || !holder->windowHandle()) return;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+    for (auto& [id, window] : windows_) window->raise();
+    holder->raise();
+  }
+  input_held_ = qt::HoldInput(*holder->windowHandle());
+  input_holder_ = holder;
+  input_checked_ = Now();
+  screens_.InputHeld(input_held_);
+}
+
+// At the saver's wakes. While the grab is held on the window that should
+// hold it and one of ours is active, nothing has taken it (another client's
+// grab fails while ours stands, and a change of focus comes as an event):
+// then the server is asked only every two seconds.
+void QtSaver::CheckInput() {
+  if (!X11() || !screens_.shown()) return;
+  QWidget* hint = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : nullptr;
+  const bool right_holder = hint ? input_holder_ == hint : input_holder_ && input_holder_ != hint_.data();
+  const bool settled = input_held_ && right_holder && input_holder_->isVisible() &&
+                       QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if (settled && Now() - input_checked_ < 2.0) return;
+  HoldInput();
+}
+
+SaverWindow* QtSaver::Find(WindowId id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void QtSaver::ShowCursor(bool visible) {
+  cursor_visible_ = visible;
+  for (auto& [id, window] : windows_) {
+    if (visible)
+      window->unsetCursor();
+    else
+      window->setCursor(Qt::BlankCursor);
+  }
+}
+
+void QtSaver::ShowHint(WindowId on, const Rect& at, const HintPicture& picture) {
+  SaverWindow* owner = Find(on);
+  if (!owner) return;
+  hint_ = new HintWindow(*owner, screens_, at, picture);
+  hint_->setScreen(owner->screen_of());
+  hint_->show();
+  hint_->activateWindow();
+  hint_->setFocus();
+  HoldInput();
+}
+
+void QtSaver::CloseHint(WindowId on) {
+  if (hint_) hint_->close();
+  FocusWindow(on);
+  HoldInput();
+}
+
+void QtSaver::HideLabels(WindowId window) {
+  if (SaverWindow* w = Find(window)) w->HideLabels();
+}
+
+Point QtSaver::Pointer() {
+  const QPoint p = QCursor::pos();
+  return Point{p.x(), p.y()};
+}
+
+void QtSaver::EndProgram() {
+  wake_.stop();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace tamaro::qt
