@@ -10,12 +10,9 @@ tamaro=$1
 seconds=${2:-60}
 seed=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-started_pids=()
-trap 'for p in "${started_pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
+source "$here/../tests/windows/setups.sh"  # the work folder, its cleanup, the headless sway
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-source "$here/../tests/sway_lib.sh"
 echo 'output * bg #00ff00 solid_color' >"$work/sway.conf"
 start_sway
 mkdir -m 700 "$work/xdg-wayland" "$work/xdg-x11"

@@ -18,17 +18,17 @@ ctest --preset "$preset"
 # The Debian package, built from the install rules, and its checks.
 rm -rf build/package
 cpack --config "build/$preset/CPackConfig.cmake" -B build/package >/dev/null
-bash tests/package_test.sh "build/$preset" build/package/tamaro_*.deb
+bash tests/commands/package_test.sh "build/$preset" build/package/tamaro_*.deb
 
 # tamaro.scr, cross-compiled, and its smoke tests under Wine.
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-bash tests/windows_wine_test.sh build/windows/tamaro.scr
+bash tests/windows/windows_wine_test.sh build/windows/tamaro.scr
 
 # The web page, built with emscripten, and its tests in headless Chromium.
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
-python3 tests/web_test.py chromium build/web "build/$preset/tamaro-render"
+python3 tests/web/web_test.py chromium build/web "build/$preset/tamaro-render"
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

@@ -1,6 +1,13 @@
-# Shared by the tests that need a real X server: each starts its own Xvfb on
-# a free display and stops it (and whatever it started) when it ends.
-# Source it, then call start_x WIDTH HEIGHT.
+# Shared by every real-window test (and the benchmarks that start a
+# compositor): a work folder of its own, the cleanup of whatever it started,
+# waits, pictures, and the set-ups, each server on a free display or socket
+# of the test's own:
+#   start_x WIDTH HEIGHT [SCREENS]   an Xvfb (exports DISPLAY)
+#   start_sway                       a headless sway of two outputs, configured
+#                                    by "$work/sway.conf" (exports WAYLAND_DISPLAY
+#                                    and SWAYSOCK)
+#   start_kwin WIDTH HEIGHT SCALE OUTPUTS   a headless KWin (exports WAYLAND_DISPLAY)
+# Source it, then call the set-up the test needs.
 
 work=$(mktemp -d)
 x_pid=
@@ -41,6 +48,64 @@ start_x() {  # width height [screens=1]
   export XDG_RUNTIME_DIR="$work/xdg"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+# The compositors' user. sway refuses to run as root: run by root, a
+# compositor runs as nobody with a private runtime directory of its own (run
+# by a user, as that user); the saver and the tools reach its socket by its
+# absolute path. Sets as_user, compositor_dir and shared (files the
+# compositor's user writes: its HOME). Called by the set-ups; a test that
+# writes into "$shared" before calls it first.
+compositor_user() {
+  [ -n "${compositor_dir:-}" ] && return 0
+  as_user=()
+  if [ "$(id -u)" = 0 ]; then
+    uid=$(id -u nobody) gid=$(id -g nobody)
+    as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+  else
+    uid=$(id -u) gid=$(id -g)
+  fi
+  chmod 755 "$work"
+  compositor_dir="$work/compositor"
+  mkdir -m 700 "$compositor_dir" && chown "$uid:$gid" "$compositor_dir"
+  shared="$work/shared"  # files the compositor's user writes (its HOME)
+  mkdir -m 777 "$shared"
+}
+
+start_sway() {
+  compositor_user
+  chmod 644 "$work/sway.conf"
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" WLR_BACKENDS=headless \
+    WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  sway_pid=$!
+  started_pids+=("$sway_pid")
+  local i
+  for i in $(seq 1 100); do
+    if [ -S "$compositor_dir/wayland-1" ] && ls "$compositor_dir"/sway-ipc.*.sock >/dev/null 2>&1; then
+      export WAYLAND_DISPLAY="$compositor_dir/wayland-1"
+      SWAYSOCK=$(ls "$compositor_dir"/sway-ipc.*.sock)
+      export SWAYSOCK
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1
+}
+
+# KWin runs as the test's user, with a runtime directory of its own. The
+# installed kwin_wayland carries a file capability that a sandbox may refuse
+# to honour; a copy without it runs the same.
+start_kwin() {  # width height scale outputs
+  local runtime="$work/kwin-runtime" i
+  mkdir -m 700 "$runtime"
+  cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+  XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --width "$1" --height "$2" \
+    --scale "$3" --output-count "$4" --socket kwin-test --no-lockscreen >"$work/kwin.log" 2>&1 &
+  started_pids+=($!)
+  for i in $(seq 1 100); do [ -S "$runtime/kwin-test" ] && break; sleep 0.05; done
+  [ -S "$runtime/kwin-test" ] || { echo "FAIL: KWin did not start"; cat "$work/kwin.log"; exit 1; }
+  export WAYLAND_DISPLAY="$runtime/kwin-test"
 }
 
 # Waits up to SECONDS for a line matching PATTERN in FILE; the number of

@@ -7,7 +7,7 @@
 # are covered.
 set -u
 tamaro=$1
-. "$(dirname "$0")/x11_lib.sh"
+. "$(dirname "$0")/setups.sh"
 start_x 2400 1000
 Xephyr -displayfd 4 -resizeable -screen 1280x720 -screen 1024x600 -nolisten tcp 4>"$work/nested" \
   >"$work/xephyr.log" 2>&1 &

@@ -2,7 +2,7 @@
 # The install rules and the Debian package built from them: every file where
 # it belongs (the same for `cmake --install` to a prefix and for the .deb),
 # the package's relations, and the programs run from the extracted package.
-#   bash tests/package_test.sh BUILD-DIR PACKAGE.deb
+#   bash tests/commands/package_test.sh BUILD-DIR PACKAGE.deb
 set -u
 build=$1
 deb=$2

@@ -4,7 +4,7 @@
 set -u
 tamaro=$1
 XVFB_OPTIONS="-extension MIT-SHM"
-. "$(dirname "$0")/x11_lib.sh"
+. "$(dirname "$0")/setups.sh"
 start_x 800 600
 log=$work/events.log
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "engine/test_request.h"
-#include "fake_front_end.h"
-#include "shell/screens.h"
+#include "screens_rig.h"
 #include "tools/render/render_run.h"
 
 namespace tamaro::render {
@@ -22,23 +21,13 @@ std::vector<std::uint32_t> Pixels(const Surface& s) {
   return std::vector<std::uint32_t>(s.pixels(), s.pixels() + std::size_t(s.width()) * s.height());
 }
 
-// The live saver on a fake front-end with a fixed seed (TAMARO_SEED),
-// woken once a displayed frame (more often than it asks: it runs what is
-// due).
-struct LiveSaver {
-  LiveSaver(std::uint64_t seed, int first) : screens(front_end) {
+// The live saver on the screens rig with a fixed seed (TAMARO_SEED), woken
+// once a displayed frame.
+struct LiveSaver : Rig {
+  LiveSaver(std::uint64_t seed, int first) : Rig({Monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true}}) {
     screens.fixed_seed = seed;
     screens.test_request = [first] { return TestRequestFor(first); };
-    const Monitor monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true};
-    screens.MonitorsChanged({&monitor, 1});
     screens.Show();
-  }
-  // Displayed frame number `frames + 1`: the wake falls half a frame after
-  // it is due, so exactly one frame runs.
-  void Frame() {
-    front_end.now = (double(frames) + 0.5) / 60;
-    screens.Wake(front_end.now);
-    ++frames;
   }
   // The hint comes with a key and a character key closes it.
   void Restart() {
@@ -47,9 +36,6 @@ struct LiveSaver {
     screens.HintKey(U' ');
   }
   const Surface& surface() const { return *screens.surface(0); }
-  FakeFrontEnd front_end;
-  Screens screens;
-  std::int64_t frames = 0;
 };
 
 // Restarted at the same frames, the renderer's run and the live saver's

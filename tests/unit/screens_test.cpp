@@ -12,70 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_log.h"
-#include "fake_front_end.h"
+#include "screens_rig.h"
 #include "shell/exit_hint.h"
-#include "shell/screens.h"
 
 namespace tamaro {
 namespace {
-
-// Every event line written while it lives.
-struct LogLines {
-  LogLines() {
-    event_log::SetSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogLines() { event_log::SetSink(nullptr); }
-  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  std::size_t Count(const std::string& prefix) const {
-    return std::size_t(std::count_if(lines.begin(), lines.end(),
-                                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-  std::vector<std::string> lines;
-};
-
-// At 72 DPI: a point is a pixel, a twip a twentieth of one.
-Monitor MonitorAt(std::uintptr_t key, int x, int width, int height, bool primary = false) {
-  return Monitor{key, Rect{x, 0, x + width, height}, width, height, 72.0, 1.0, primary};
-}
-
-// The one rig: the core and a fake front-end whose clock moves only when
-// the test says, and which wakes the core when (and only when) it asked.
-struct Rig {
-  explicit Rig(std::vector<Monitor> m = {}) : screens(front_end) {
-    if (!m.empty()) Report(std::move(m));
-  }
-  void Report(std::vector<Monitor> m) {
-    monitors = std::move(m);
-    screens.MonitorsChanged(monitors);
-  }
-  // `seconds` pass; the core is woken at every wake it asks for meanwhile.
-  // Returns the number of wakes.
-  int Run(double seconds) {
-    const double end = front_end.now + seconds;
-    int wakes = 0;
-    while (front_end.wake <= end) {
-      front_end.now = std::max(front_end.now, front_end.wake);
-      screens.Wake(front_end.now);
-      ++wakes;
-    }
-    front_end.now = end;
-    return wakes;
-  }
-  // Block lines of window `w` ("block N" on window 0, "block N on W" else).
-  std::size_t Blocks(WindowId w) const {
-    std::size_t n = 0;
-    for (const std::string& l : log.lines)
-      if (l.rfind("block ", 0) == 0 && (w == 0 ? l.find(" on ") == std::string::npos
-                                               : l.size() > 4 && l.ends_with(" on " + std::to_string(w))))
-        ++n;
-    return n;
-  }
-  LogLines log;
-  FakeFrontEnd front_end;
-  Screens screens;
-  std::vector<Monitor> monitors;
-};
 
 // Monitors that come, change and go: a window for each, its own presenter
 // at its size, a fresh canvas where one changed, and the lines that say so.

@@ -5,7 +5,7 @@
 set -u
 tamaro=$1
 x11_tool=$2
-. "$(dirname "$0")/x11_lib.sh"
+. "$(dirname "$0")/setups.sh"
 start_x 1280 720
 log=$work/events.log
 export HOME=$work XDG_CONFIG_HOME=$work/config

@@ -5,7 +5,7 @@
 # process, and its deactivation ends that process within a second.
 set -u
 tamaro=$1
-. "$(dirname "$0")/x11_lib.sh"
+. "$(dirname "$0")/setups.sh"
 command -v xscreensaver >/dev/null || { echo "FAIL: xscreensaver is not installed"; exit 1; }
 start_x 1280 720
 

@@ -8,23 +8,13 @@
 set -u
 tamaro=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
+source "$here/setups.sh"
 unset DISPLAY QT_QPA_PLATFORM
 # (Under AddressSanitizer, leak stacks reach past libwayland-client for the
 # suppression of Qt's own Wayland connection: see wayland_sway_test.sh.)
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 
-# The installed kwin_wayland carries a file capability that a sandbox may
-# refuse to honour; a copy without it runs the same.
-cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
-compositor_dir="$work/compositor"
-mkdir -m 700 "$compositor_dir"
-XDG_RUNTIME_DIR="$compositor_dir" QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --width 1280 \
-  --height 720 --scale 1.5 --output-count 2 --socket kwin-test --no-lockscreen >"$work/kwin.log" 2>&1 &
-started_pids+=($!)
-for i in $(seq 1 100); do [ -S "$compositor_dir/kwin-test" ] && break; sleep 0.05; done
-[ -S "$compositor_dir/kwin-test" ] || { echo "FAIL: KWin did not start"; cat "$work/kwin.log"; exit 1; }
-export WAYLAND_DISPLAY="$compositor_dir/kwin-test"
+start_kwin 1280 720 1.5 2
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

@@ -12,9 +12,8 @@ set -u
 tamaro=$1
 pointer=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11_lib.sh"  # work dir, fail, wait_line, cleanup of started processes
-
-source "$here/sway_lib.sh"
+source "$here/setups.sh"
+compositor_user  # the configuration below names "$shared"
 # Under AddressSanitizer a leak's stack must reach past libwayland-client
 # (built without frame pointers) for the suppression of Qt's own Wayland
 # connection to apply.
