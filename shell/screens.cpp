@@ -212,6 +212,7 @@ void Screens::Open(const Monitor& monitor) {
 // window's pen settings.
 void Screens::Resize(WindowId id, Window& window) {
   window.run.Detach();
+  saver_log::Picture(std::max(1, window.monitor.width), std::max(1, window.monitor.height), window.monitor.dpr);
   window.canvas.Resize(
       window.monitor.width, window.monitor.height, window.monitor.dpi, window.monitor.dpr,
       [this, id](int width, int height) { return front_end_.NewPresenter(id, width, height); },

@@ -8,7 +8,6 @@
 
 #include <wayland-client.h>
 
-#include "shell/saver_log.h"
 
 namespace tamaro::wayland {
 
@@ -145,7 +144,6 @@ void WaylandSaver::PreferredScale(Window& window, std::uint32_t scale120) {
 std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width, int height) {
   Window& w = *windows_.at(window);
   w.ScaleTo(w.monitor);
-  saver_log::Picture(width, height, w.monitor.dpr);
   return std::make_unique<ShmPresenter>(w.state, connection_->shm, width, height);
 }
 

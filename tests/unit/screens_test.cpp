@@ -38,7 +38,7 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   rig.log.lines.clear();
   rig.Report({MonitorAt(1, 0, 640, 360, true), MonitorAt(2, 640, 400, 300)});
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"place 1 400x300", "presenter 1 400x300"}));
-  EXPECT_EQ(rig.log.lines, std::vector<std::string>{"screen 400x300"});
+  EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"picture 400x300 at scale 1", "screen 400x300"}));
   EXPECT_EQ(rig.screens.surface(1)->width(), 400);
   EXPECT_FALSE(rig.front_end.sent[1].empty()) << "the new picture is shown whole";
 
@@ -46,7 +46,7 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   rig.log.lines.clear();
   rig.Report({MonitorAt(2, 640, 400, 300), MonitorAt(3, -800, 800, 600)});
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close 0", "open 2 800x600", "presenter 2 800x600", "show 2"}));
-  EXPECT_EQ(rig.log.lines, std::vector<std::string>{"monitors 2"});
+  EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"picture 800x600 at scale 1", "monitors 2"}));
   EXPECT_EQ(rig.screens.surface(0), nullptr);
 
   rig.front_end.calls.clear();
