@@ -189,10 +189,7 @@ void DialogWindow::HideDialog() { hide(); }
 
 void DialogWindow::WakeAt(double at) {
   const int delay = WakeDelayMilliseconds(at, Seconds());
-  if (delay < 0)
-    wake_.stop();
-  else
-    wake_.start(delay);
+  delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
 void DialogWindow::ShowSaver() { show_saver_(); }

@@ -92,10 +92,7 @@ std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int hei
 
 void HackWindow::WakeAt(double at) {
   const int delay = WakeDelayMilliseconds(at, Now());
-  if (delay < 0)
-    wake_.stop();
-  else
-    wake_.start(delay);
+  delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
 TextHook HackWindow::SaverText() { return MakeTextHook(SaverFont()); }

@@ -148,10 +148,7 @@ void QtSaver::Show() {
 
 void QtSaver::WakeAt(double at) {
   const int delay = WakeDelayMilliseconds(at, Now());
-  if (delay < 0)
-    wake_.stop();
-  else
-    wake_.start(delay);
+  delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
 // While the saver shows it owns the keyboard and the pointer: an X11 grab on

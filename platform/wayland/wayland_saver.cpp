@@ -154,10 +154,7 @@ void WaylandSaver::Show() {
 
 void WaylandSaver::WakeAt(double at) {
   const int delay = WakeDelayMilliseconds(at, Now());
-  if (delay < 0)
-    wake_.stop();
-  else
-    wake_.start(delay);
+  delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
 // The saver's surface keeps the keyboard; the core treats its keys as the
