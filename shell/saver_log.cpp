@@ -21,6 +21,7 @@ void Block(int window, int block) {
   Line("block " + std::to_string(block) + (window == 0 ? std::string() : " on " + std::to_string(window)));
 }
 void Cursor(bool visible) { Line(visible ? "cursor shown" : "cursor hidden"); }
+void Seen(int window, bool seen) { Line("window " + std::to_string(window) + (seen ? " seen" : " unseen")); }
 void HintShown() { Line("hint shown"); }
 void HintClosed() { Line("hint closed"); }
 void End() { Line("end"); }

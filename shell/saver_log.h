@@ -16,6 +16,8 @@ void Screen(int width, int height);
 // Window 0 (the first monitor's) says "block N"; others add "on W".
 void Block(int window, int block);
 void Cursor(bool visible);
+// Whether anybody can see window W's picture: "window W unseen", "window W seen".
+void Seen(int window, bool seen);
 void HintShown();
 void HintClosed();
 void End();

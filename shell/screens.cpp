@@ -106,6 +106,8 @@ class Screens::Run : public Host {
     run_->Start(FormActivate(*rt_, ws));
     clock_.Restart(now);
   }
+  // The run stood still; it goes on from `now` with no frames to catch up.
+  void Continue(double now) { clock_.Restart(now); }
   bool running() const { return run_ && run_->running(); }
   // The frames due at `now`; false when the front-end stopped every run.
   bool RunFrames(double now) {
@@ -146,6 +148,8 @@ class Screens::Run : public Host {
 struct Screens::Window {
   Window(Screens& screens, WindowId id, const Monitor& m) : monitor(m), run(screens, id) {}
   Monitor monitor;
+  bool seen = true;
+  double frame_asked = -1;  // when the frame callback outstanding was asked; -1: none
   Canvas canvas;
   Run run;  // after the canvas: the run goes before the picture it draws on
 };
@@ -261,6 +265,8 @@ void Screens::Show() {
 
 double Screens::Wake(double now) {
   wake_asked_ = -1;  // the wake asked for is spent: the next is asked anew
+  if (now + WakeGrid::kSlack >= unseen_wake_) unseen_wake_ = now + kUnseenWake;
+  SeeFramesLate(now);
   if (hint_up_) {
     if (now + WakeGrid::kSlack >= hint_deadline_) CloseHintAndRestart();
   } else if (shown_ && !stopped_) {
@@ -271,16 +277,55 @@ double Screens::Wake(double now) {
   return wake_at_;
 }
 
+// A window nobody sees is left out: it runs no frame and presents nothing,
+// and a display that holds its last picture holds no other window's frames.
 void Screens::RunFrames(double now) {
   for (auto& [id, window] : windows_)
-    if (window->canvas.Busy()) return;
+    if (window->seen && window->canvas.Busy()) return;
   for (auto& [id, window] : windows_) {
-    if (!window->run.RunFrames(now)) {
+    if (window->seen && !window->run.RunFrames(now)) {
       stopped_ = true;
       break;
     }
   }
-  for (auto& [id, window] : windows_) window->canvas.Present();
+  for (auto& [id, window] : windows_)
+    if (window->seen) window->canvas.Present();
+}
+
+void Screens::SeeFramesLate(double now) {
+  for (auto& [id, window] : windows_)
+    if (window->seen && window->frame_asked >= 0 && now - window->frame_asked > kUnseenAfter) Seen(id, false);
+}
+
+void Screens::Seen(WindowId id, bool seen) {
+  Window* window = Find(id);
+  if (!window || window->seen == seen) return;
+  const bool none_unseen = std::all_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->seen; });
+  window->seen = seen;
+  saver_log::Seen(id, seen);
+  if (!seen && none_unseen) unseen_wake_ = front_end_.Now() + kUnseenWake;
+  if (seen) {
+    window->frame_asked = -1;
+    window->run.Continue(front_end_.Now());
+    if (shown_ && !hint_up_ && wake_at_ >= kNoWake) frames_.Start(front_end_.Now());
+  }
+  Rewake();
+}
+
+void Screens::FrameAsked(WindowId id) {
+  if (Window* window = Find(id); window && window->frame_asked < 0) window->frame_asked = front_end_.Now();
+}
+
+void Screens::FrameShown(WindowId id) {
+  Window* window = Find(id);
+  if (!window) return;
+  window->frame_asked = -1;
+  Seen(id, true);
+}
+
+bool Screens::seen(WindowId id) const {
+  auto it = windows_.find(id);
+  return it != windows_.end() && it->second->seen;
 }
 
 // Departure: the hint is modal by these rules, not by the window system's.
@@ -436,12 +481,17 @@ void Screens::CloseHintAndRestart() {
 }
 
 void Screens::Rewake() {
+  const bool any_seen = std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->seen; });
+  const bool any_unseen = std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.second->seen; });
   if (hint_up_)
     wake_at_ = hint_deadline_;
-  else if (shown_ && !stopped_ && !windows_.empty())
+  else if (shown_ && !stopped_ && any_seen)
     wake_at_ = frames_.next();
   else
     wake_at_ = kNoWake;
+  // Nobody sees some window: a slow wake, for a front-end that asks its
+  // display at its wakes whether the monitor is on again.
+  if (shown_ && any_unseen) wake_at_ = std::min(wake_at_, unseen_wake_);
   if (wake_at_ == wake_asked_) return;
   wake_asked_ = wake_at_;
   front_end_.WakeAt(wake_at_);

@@ -102,6 +102,23 @@ class Screens {
   // Facts only a front-end sees, logged when they change.
   void InputHeld(bool held);
   void PresentingBy(PresentPath path, std::string_view why = {});
+  // Whether anybody can see a window's picture: its monitor is on (X11's
+  // DPMS, Windows' console display state), the window is not fully
+  // covered. A window nobody sees does no work and presents nothing; its
+  // run stands still (no time passes for it) and goes on where it stood
+  // when it can be seen again.
+  void Seen(WindowId window, bool seen);
+  // A compositor's frame callbacks (Wayland): one was asked with a commit of
+  // the window's picture, and it came (the compositor showed the picture).
+  // A window whose callback has not come for kUnseenAfter is nobody's to
+  // see (the compositor stopped repainting its output) until it comes.
+  void FrameAsked(WindowId window);
+  void FrameShown(WindowId window);
+  static constexpr double kUnseenAfter = 1.0;
+  // While some window is unseen the core wakes at least this often, so
+  // that a front-end that polls for its monitor's state (DPMS where the
+  // server sends no notice) asks again at its wakes.
+  static constexpr double kUnseenWake = 2.0;
 
   // What a front-end may look up.
   // The window on the monitor under the pointer, else the primary one's,
@@ -111,6 +128,8 @@ class Screens {
   // unknown window.
   const Surface* surface(WindowId window) const;
   bool shown() const { return shown_; }
+  // Whether a window's picture can be seen (an unknown window's cannot).
+  bool seen(WindowId window) const;
   bool cursor_visible() const { return cursor_ != kNoCursor; }
   bool hint_up() const { return hint_up_; }
   WindowId hint_window() const { return hint_window_; }
@@ -135,6 +154,7 @@ class Screens {
   Window* Find(WindowId id);
   void StartRun(WindowId id, Window& window);
   void RunFrames(double now);
+  void SeeFramesLate(double now);
   CursorHandle SetCursor(CursorHandle cursor);
   void OpenHint(WindowId on);
   void CloseHintAndRestart();
@@ -155,6 +175,7 @@ class Screens {
   double hint_deadline_ = kNoWake;
   WakeGrid frames_;
   double wake_at_ = kNoWake;
+  double unseen_wake_ = kNoWake;  // the slow wake while some window is unseen
   double wake_asked_ = -1;  // what the front-end was last asked for
   std::optional<bool> input_held_;
   std::optional<PresentPath> path_;

@@ -65,6 +65,10 @@ struct FakeFrontEnd : FrontEnd {
     return taken < seeds.size() ? seeds[taken] : 12345 + taken;
   }
   void EndProgram() override { Call("end"); }
+  bool FrameEnded(WindowId w, std::int64_t frame) override {
+    frames[w] = frame;
+    return true;
+  }
 
   static std::string Size(const Monitor& m) { return std::to_string(m.width) + "x" + std::to_string(m.height); }
   void Call(const std::string& c) { calls.push_back(c); }
@@ -77,6 +81,7 @@ struct FakeFrontEnd : FrontEnd {
   double now = 0;
   double wake = kNoWake;  // the one wake the core asked for
   int wakes_asked = 0;
+  std::map<WindowId, std::int64_t> frames;  // each window's displayed frames
   Rect hint_at;
   HintPicture hint_picture;
   int clock_seeds = 0;

@@ -423,5 +423,82 @@ TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
                                                      "presenter layer shell"}));
 }
 
+// A window nobody sees does no work: it runs no frame and presents nothing,
+// the others draw on (a display holding its last picture holds nobody
+// else's frames); seen again it goes on where it stood, a frame or two a
+// wake, with no frames to catch up. The event log says both.
+TEST(Screens, AWindowNobodySeesDoesNoWork) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.screens.Show();
+  rig.Run(2.0);
+  rig.screens.Seen(1, false);
+  EXPECT_TRUE(rig.log.Has("window 1 unseen"));
+  EXPECT_FALSE(rig.screens.seen(1));
+  const std::int64_t stood = rig.front_end.frames[1];
+  const std::uint64_t written = rig.screens.surface(1)->pixels_written();
+  const std::size_t sent = rig.front_end.sent[1].size();
+  const std::int64_t other = rig.front_end.frames[0];
+  rig.front_end.presenters[1]->busy = true;  // the compositor keeps its last buffer
+  rig.Run(3.0);
+  EXPECT_EQ(rig.front_end.frames[1], stood);
+  EXPECT_EQ(rig.screens.surface(1)->pixels_written(), written);
+  EXPECT_EQ(rig.front_end.sent[1].size(), sent);
+  EXPECT_NEAR(double(rig.front_end.frames[0] - other), 3 * 60, 3) << "the other window draws at its pace";
+  rig.front_end.presenters[1]->busy = false;
+  rig.front_end.now += 0.01;
+  rig.screens.Seen(1, true);
+  EXPECT_TRUE(rig.log.Has("window 1 seen"));
+  rig.Run(1.0 / 30);
+  EXPECT_GE(rig.front_end.frames[1] - stood, 1);
+  EXPECT_LE(rig.front_end.frames[1] - stood, 2) << "no burst of frames to catch up";
+  rig.Run(1.0);
+  EXPECT_NEAR(double(rig.front_end.frames[1] - stood), 62, 3);
+}
+
+// With every window unseen nothing animates: the core wakes only every
+// kUnseenWake seconds (for a front-end that asks its display then), and
+// not at all once one is seen again and the frames take over. The hint's
+// deadline still closes the hint, and a run that starts meanwhile on an
+// unseen window waits.
+TEST(Screens, NobodySeesAnything) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.screens.Show();
+  rig.Run(1.5);
+  rig.screens.Seen(0, false);
+  rig.screens.Seen(1, false);
+  EXPECT_EQ(rig.Run(10.0), int(10.0 / Screens::kUnseenWake));
+  rig.screens.KeyDown(U'k');
+  rig.Run(5.1);
+  EXPECT_FALSE(rig.screens.hint_up()) << "the hint's time runs out all the same";
+  const std::size_t blocks = rig.Blocks(0) + rig.Blocks(1);
+  rig.Run(4.0);
+  EXPECT_EQ(rig.Blocks(0) + rig.Blocks(1), blocks) << "the new runs wait while nobody sees them";
+  rig.screens.Seen(0, true);
+  EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 2);
+  EXPECT_EQ(rig.Blocks(0), blocks - rig.Blocks(1) + 1);
+}
+
+// A compositor's frame callbacks: a window whose callback has not come for
+// kUnseenAfter seconds is unseen until it comes.
+TEST(Screens, AFrameCallbackThatDoesNotComeMeansUnseen) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.Show();
+  rig.Run(0.5);
+  rig.screens.FrameAsked(0);
+  rig.screens.FrameShown(0);
+  rig.Run(2.0);
+  EXPECT_TRUE(rig.screens.seen(0)) << "no callback outstanding";
+  rig.screens.FrameAsked(0);
+  rig.Run(Screens::kUnseenAfter * 0.9);
+  EXPECT_TRUE(rig.screens.seen(0));
+  rig.screens.FrameAsked(0);  // a second commit's does not move the first's time
+  rig.Run(Screens::kUnseenAfter * 0.2);
+  EXPECT_FALSE(rig.screens.seen(0));
+  EXPECT_TRUE(rig.log.Has("window 0 unseen"));
+  rig.screens.FrameShown(0);
+  EXPECT_TRUE(rig.screens.seen(0));
+  EXPECT_TRUE(rig.log.Has("window 0 seen"));
+}
+
 }  // namespace
 }  // namespace tamaro
