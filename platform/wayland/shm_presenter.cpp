@@ -79,6 +79,21 @@ bool ShmPresenter::Busy() {
   return false;
 }
 
+namespace {
+
+const wl_callback_listener kFrameListener{[](void* data, wl_callback* callback, std::uint32_t) {
+  auto& state = *static_cast<SurfaceState*>(data);
+  wl_callback_destroy(callback);
+  state.frame = nullptr;
+  if (state.frame_shown) state.frame_shown();
+}};
+
+}  // namespace
+
+SurfaceState::~SurfaceState() {
+  if (frame) wl_callback_destroy(frame);
+}
+
 void ShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
   for (const Rect& r : changed.rects()) Add(r);
   Send();
@@ -117,6 +132,11 @@ void ShmPresenter::Send() {
   wl_surface_attach(state_.surface, buffers_[static_cast<std::size_t>(b)], 0, 0);
   for (const Rect& r : damage_.rects()) wl_surface_damage_buffer(state_.surface, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   damage_.Clear();
+  if (!state_.frame) {
+    state_.frame = wl_surface_frame(state_.surface);
+    wl_callback_add_listener(state_.frame, &kFrameListener, &state_);
+    if (state_.frame_asked) state_.frame_asked();
+  }
   wl_surface_commit(state_.surface);
 }
 

@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/wayland/buffer_ring.h"
 #include "shell/canvas.h"
 
 struct wl_buffer;
+struct wl_callback;
 struct wl_shm;
 struct wl_shm_pool;
 struct wl_surface;
@@ -46,6 +48,12 @@ struct SurfaceState {
   bool configured = false;             // the compositor said its size: buffers may go
   bool closed = false;                 // the compositor ended it: nothing goes
   ShmPresenter* presenter = nullptr;   // its presenter now, set by the presenter
+  // The frame callback asked with a commit, until the compositor says it
+  // showed the picture: it says so only while it repaints the surface's
+  // output. Each is reported.
+  wl_callback* frame = nullptr;
+  std::function<void()> frame_asked, frame_shown;
+  ~SurfaceState();
 };
 
 class ShmPresenter : public Presenter {

@@ -82,8 +82,12 @@ void WaylandSaver::ReportMonitors() {
   if (started_ && screens_) screens_->MonitorsChanged(outputs_.Monitors(connection_->fractional()));
 }
 
+// Each commit asks for a frame callback: the core hears when one is asked
+// and when it comes, and decides from that whether anybody sees the window.
 void WaylandSaver::OpenWindow(WindowId window, const Monitor& monitor) {
-  windows_[window] = std::make_unique<Window>(*connection_, window, monitor, window_events_);
+  auto& made = windows_[window] = std::make_unique<Window>(*connection_, window, monitor, window_events_);
+  made->state.frame_asked = [this, window] { screens_->FrameAsked(window); };
+  made->state.frame_shown = [this, window] { screens_->FrameShown(window); };
 }
 
 void WaylandSaver::PlaceWindow(WindowId window, const Monitor& monitor) {

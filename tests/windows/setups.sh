@@ -6,6 +6,8 @@
 #   start_sway                       a headless sway of two outputs, configured
 #                                    by "$work/sway.conf" (exports WAYLAND_DISPLAY
 #                                    and SWAYSOCK)
+#   start_nested_sway                a sway in that sway, whose outputs are its
+#                                    windows (exports WAYLAND_DISPLAY)
 #   start_kwin WIDTH HEIGHT SCALE OUTPUTS   a headless KWin (exports WAYLAND_DISPLAY)
 # Source it, then call the set-up the test needs.
 
@@ -91,6 +93,26 @@ start_sway() {
     sleep 0.05
   done
   echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1
+}
+
+# A sway nested in the headless sway (start that first): its two outputs are
+# windows of the outer one ("wlroots - WL-1", "wlroots - WL-2"), and an
+# output whose window the outer sway hides (its scratchpad) is repainted by
+# no one: what a powered-off monitor is to a compositor. Configured by
+# "$work/inner.conf"; exports WAYLAND_DISPLAY as the inner socket, keeps the
+# outer one in outer_display.
+start_nested_sway() {
+  local inner_dir="$work/inner" i
+  outer_display=$WAYLAND_DISPLAY
+  mkdir -m 700 "$inner_dir" && chown "$uid:$gid" "$inner_dir"
+  chmod 644 "$work/inner.conf"
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$inner_dir" WAYLAND_DISPLAY="$outer_display" \
+    WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$work/inner.conf" >"$work/inner.log" 2>&1 &
+  started_pids+=($!)
+  for i in $(seq 1 100); do [ -S "$inner_dir/wayland-1" ] && break; sleep 0.05; done
+  [ -S "$inner_dir/wayland-1" ] || { echo "FAIL: the nested sway did not start"; cat "$work/inner.log"; exit 1; }
+  export WAYLAND_DISPLAY="$inner_dir/wayland-1"
 }
 
 # KWin runs as the test's user, with a runtime directory of its own. The
