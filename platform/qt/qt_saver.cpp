@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/qt/qt_text.h"
 #include "platform/qt/x11_heads.h"
 #include "platform/qt/x11_input.h"
@@ -32,14 +34,34 @@ QtSaver::QtSaver(std::string_view fallback) : screens_(static_cast<FrontEnd&>(*t
   connect(&wake_, &QTimer::timeout, this, [this] {
     screens_.Wake(Now());
     CheckInput();
+    CheckMonitors();
   });
+  if (X11()) {
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+      x11_ = x11->connection();
+      dpms_ = std::make_unique<DpmsWatch>(x11_);
+    }
+    // The visibility notices of the saver windows, from Qt's X connection.
+    struct Filter : QAbstractNativeEventFilter {
+      explicit Filter(QtSaver& saver) : saver_(saver) {}
+      bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        return type == "xcb_generic_event_t" && saver_.OnNativeEvent(message);
+      }
+      QtSaver& saver_;
+    };
+    native_filter_ = std::make_unique<Filter>(*this);
+    qApp->installNativeEventFilter(native_filter_.get());
+  }
   // Another window took the focus: the input is taken back at once.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (screens_.shown() && state != Qt::ApplicationActive && X11()) HoldInput();
   });
 }
 
-QtSaver::~QtSaver() { delete hint_.data(); }
+QtSaver::~QtSaver() {
+  if (native_filter_) qApp->removeNativeEventFilter(native_filter_.get());
+  delete hint_.data();
+}
 
 void QtSaver::Follow(QScreen* screen) {
   auto report = [this] { ReportMonitors(); };
@@ -111,6 +133,7 @@ void QtSaver::ShowWindow(WindowId window) {
     w->show();  // placed over its head, past the window manager
   else
     w->showFullScreen();
+  if (x11_) SelectVisibility(x11_, static_cast<std::uint32_t>(w->winId()));
 }
 
 void QtSaver::FocusWindow(WindowId window) {
@@ -181,6 +204,30 @@ void QtSaver::CheckInput() {
                        QGuiApplication::applicationState() == Qt::ApplicationActive;
   if (settled && Now() - input_checked_ < 2.0) return;
   HoldInput();
+}
+
+void QtSaver::CheckMonitors() {
+  if (!dpms_ || !screens_.shown() || Now() - dpms_checked_ < Screens::kUnseenWake - 0.1) return;
+  dpms_checked_ = Now();
+  const std::optional<bool> lit = dpms_->Lit();
+  if (!lit || lit == lit_) return;
+  lit_ = lit;
+  for (auto& [id, window] : windows_) ReportSeen(id);
+}
+
+void QtSaver::ReportSeen(WindowId window) { screens_.Seen(window, lit_.value_or(true) && !obscured_[window]); }
+
+// Never consumed: Qt goes on with every event.
+bool QtSaver::OnNativeEvent(const void* message) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY) return false;
+  const auto& visibility = *static_cast<const xcb_visibility_notify_event_t*>(message);
+  for (auto& [id, window] : windows_) {
+    if (static_cast<xcb_window_t>(window->winId()) != visibility.window) continue;
+    obscured_[id] = !VisibilitySeen(visibility);
+    ReportSeen(id);
+  }
+  return false;
 }
 
 SaverWindow* QtSaver::Find(WindowId id) const {

@@ -4,6 +4,7 @@
 // the screens core holds every rule and all the saver's time.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
@@ -11,10 +12,12 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/qt/saver_window.h"
+#include "platform/qt/x11_seen.h"
 #include "platform/qt/x11_presenter.h"
 #include "shell/screens.h"
 
@@ -59,6 +62,11 @@ class QtSaver : public QObject, private FrontEnd {
   static bool X11();
   void HoldInput();
   void CheckInput();
+  // Whether each window can be seen: DPMS asked at most every
+  // Screens::kUnseenWake seconds at the wakes, and the visibility notices.
+  void CheckMonitors();
+  void ReportSeen(WindowId window);
+  bool OnNativeEvent(const void* event);
   SaverWindow* Find(WindowId id) const;
 
   std::string no_display_;
@@ -70,6 +78,12 @@ class QtSaver : public QObject, private FrontEnd {
   bool input_held_ = false;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
   double input_checked_ = 0;        // when the server was last asked about the grab
+  xcb_connection_t* x11_ = nullptr;
+  std::unique_ptr<DpmsWatch> dpms_;
+  std::optional<bool> lit_;         // the monitors' power, once DPMS said
+  double dpms_checked_ = -1e9;
+  std::map<WindowId, bool> obscured_;
+  std::unique_ptr<QAbstractNativeEventFilter> native_filter_;
   bool cursor_visible_ = true;
 };
 

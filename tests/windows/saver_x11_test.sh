@@ -114,6 +114,15 @@ closed_at=$(date +%s.%N)
 awk -v a="$shown_at" -v b="$closed_at" 'BEGIN { d = b - a; exit !(d >= 4.9 && d <= 5.6) }' ||
   fail "the hint stayed $(awk -v a="$shown_at" -v b="$closed_at" 'BEGIN { print b - a }') s, not 5"
 
+# A window over the whole saver: nobody sees its picture, and it does no
+# work until that window goes.
+"$x11_tool" window Cover 0 0 1280 720 >/dev/null 2>&1 &
+cover=$!
+started_pids+=("$cover")
+wait_line "$log" "^window 0 unseen" 5 || fail "a window covering the saver did not make it unseen"
+kill "$cover"
+wait_line "$log" "^window 0 seen" 5 || fail "the saver uncovered is not seen again"
+
 # Escape in the saver window brings the hint; Escape in the hint ends the
 # program with status 0.
 xdotool key Escape
