@@ -300,10 +300,12 @@ void Screens::SeeFramesLate(double now) {
 void Screens::Seen(WindowId id, bool seen) {
   Window* window = Find(id);
   if (!window || window->seen == seen) return;
-  const bool none_unseen = std::all_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->seen; });
   window->seen = seen;
   saver_log::Seen(id, seen);
-  if (!seen && none_unseen) unseen_wake_ = front_end_.Now() + kUnseenWake;
+  // The slow wake comes kUnseenWake after the first window went unseen, or
+  // after the last slow wake.
+  if (const double now = front_end_.Now(); !seen && (unseen_wake_ >= kNoWake || unseen_wake_ <= now))
+    unseen_wake_ = now + kUnseenWake;
   if (seen) {
     window->frame_asked = -1;
     window->run.Continue(front_end_.Now());
@@ -491,7 +493,7 @@ void Screens::Rewake() {
     wake_at_ = kNoWake;
   // Nobody sees some window: a slow wake, for a front-end that asks its
   // display at its wakes whether the monitor is on again.
-  if (shown_ && any_unseen) wake_at_ = std::min(wake_at_, unseen_wake_);
+  if (shown_ && any_unseen && wake_while_unseen) wake_at_ = std::min(wake_at_, unseen_wake_);
   if (wake_at_ == wake_asked_) return;
   wake_asked_ = wake_at_;
   front_end_.WakeAt(wake_at_);

@@ -115,9 +115,10 @@ class Screens {
   void FrameAsked(WindowId window);
   void FrameShown(WindowId window);
   static constexpr double kUnseenAfter = 1.0;
-  // While some window is unseen the core wakes at least this often, so
-  // that a front-end that polls for its monitor's state (DPMS where the
-  // server sends no notice) asks again at its wakes.
+  // A front-end that asks its display at its wakes whether a monitor is
+  // on again (DPMS, where the server sends no notice) sets this: while some
+  // window is unseen the core then wakes at least every kUnseenWake seconds.
+  bool wake_while_unseen = false;
   static constexpr double kUnseenWake = 2.0;
 
   // What a front-end may look up.

@@ -40,6 +40,7 @@ QtSaver::QtSaver(std::string_view fallback) : screens_(static_cast<FrontEnd&>(*t
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
       x11_ = x11->connection();
       dpms_ = std::make_unique<DpmsWatch>(x11_);
+      screens_.wake_while_unseen = true;  // DPMS is asked at the wakes
     }
     // The visibility notices of the saver windows, from Qt's X connection.
     struct Filter : QAbstractNativeEventFilter {

@@ -146,6 +146,10 @@ Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(stati
       self->ReportMonitors();
       return 0;
     }
+    if (message == WM_POWERBROADCAST && w == PBT_POWERSETTINGCHANGE && self && l) {
+      self->PowerSettingChanged(*reinterpret_cast<const POWERBROADCAST_SETTING*>(l));
+      return TRUE;
+    }
     return DefWindowProcW(window, message, w, l);
   };
   owner.hInstance = instance;
@@ -154,9 +158,20 @@ Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(stati
   owner_ = CreateWindowExW(0, L"TamaroOwner", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
   SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ReportMonitors();
+  // The console display's state: a saver nobody sees while the system has
+  // turned the display off does no work. The saver never asks the system
+  // to keep the display on.
+  display_notices_ = RegisterPowerSettingNotification(owner_, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void Win32Saver::PowerSettingChanged(const POWERBROADCAST_SETTING& setting) {
+  const std::optional<bool> seen = ConsoleDisplaySeen(setting);
+  if (!seen) return;
+  for (const auto& [id, window] : windows_) screens_.Seen(id, *seen);
 }
 
 Win32Saver::~Win32Saver() {
+  if (display_notices_) UnregisterPowerSettingNotification(display_notices_);
   if (hint_) DestroyWindow(hint_);
   DestroyWindow(owner_);
 }

@@ -53,6 +53,8 @@ class Win32Saver : private FrontEnd {
   void Wake() { screens_.Wake(MonotonicSeconds()); }
   // Every monitor there is now, to the screens core.
   void ReportMonitors();
+  // A power-setting notice: the console display turned off or on again.
+  void PowerSettingChanged(const POWERBROADCAST_SETTING& setting);
 
   Screens& screens() { return screens_; }
   HINSTANCE instance() const { return instance_; }
@@ -84,6 +86,7 @@ class Win32Saver : private FrontEnd {
 
   HINSTANCE instance_;
   HWND owner_ = nullptr;  // never shown: keeps the saver windows off the task bar
+  HPOWERNOTIFY display_notices_ = nullptr;
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   HWND hint_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/win32/win_util.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -178,6 +180,13 @@ void PaintUpdate(HWND window, const Surface& surface) {
   if (pieces.empty()) pieces.push_back(ps.rcPaint);
   for (const RECT& piece : pieces) PaintSurface(dc, surface, piece);
   EndPaint(window, &ps);
+}
+
+std::optional<bool> ConsoleDisplaySeen(const POWERBROADCAST_SETTING& setting) {
+  if (!IsEqualGUID(setting.PowerSetting, kConsoleDisplayState) || setting.DataLength < sizeof(DWORD)) return std::nullopt;
+  DWORD state = 0;
+  std::memcpy(&state, setting.Data, sizeof state);
+  return state != 0;  // 0 off, 1 on, 2 dimmed
 }
 
 void OpenEventFile() {

@@ -14,6 +14,7 @@
 // ToColorRef only.
 #undef RGB
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ void InvalidateChanged(HWND window, Surface& surface, bool erase);
 // Handles WM_PAINT of a window that shows a surface: paints each piece of
 // the update region.
 void PaintUpdate(HWND window, const Surface& surface);
+
+// The console display's state as a power-setting notice says it: off is
+// seen by nobody, on and dimmed are seen. None for a notice of another
+// setting, or one too short to say.
+std::optional<bool> ConsoleDisplaySeen(const POWERBROADCAST_SETTING& setting);
+// The console display state's setting.
+inline constexpr GUID kConsoleDisplayState{0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 // The event lines go to the file TAMARO_EVENT_LOG names, if any.
 void OpenEventFile();

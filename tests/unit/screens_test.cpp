@@ -455,16 +455,19 @@ TEST(Screens, AWindowNobodySeesDoesNoWork) {
   EXPECT_NEAR(double(rig.front_end.frames[1] - stood), 62, 3);
 }
 
-// With every window unseen nothing animates: the core wakes only every
-// kUnseenWake seconds (for a front-end that asks its display then), and
-// not at all once one is seen again and the frames take over. The hint's
-// deadline still closes the hint, and a run that starts meanwhile on an
-// unseen window waits.
+// With every window unseen nothing animates and nothing wakes; a front-end
+// that asks its display at its wakes gets one every kUnseenWake seconds.
+// The hint's deadline still closes the hint, and a run that starts
+// meanwhile on an unseen window waits until it is seen.
 TEST(Screens, NobodySeesAnything) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
   rig.screens.Show();
   rig.Run(1.5);
   rig.screens.Seen(0, false);
+  rig.screens.Seen(1, false);
+  EXPECT_EQ(rig.Run(10.0), 0);
+  rig.screens.wake_while_unseen = true;
+  rig.screens.Seen(1, true);
   rig.screens.Seen(1, false);
   EXPECT_EQ(rig.Run(10.0), int(10.0 / Screens::kUnseenWake));
   rig.screens.KeyDown(U'k');

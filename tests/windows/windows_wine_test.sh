@@ -88,6 +88,10 @@ wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
 
 # An object of another kind squatting the one-copy name does not keep the
 # saver from running.
+# The power-setting notices of the console display, as the system shapes
+# them: off is unseen, on and dimmed seen.
+wine "$(dirname "$scr")/win32_display_state_test.exe" >"$work/display_state" 2>/dev/null ||
+  fail "the display-state notices: $(tr -d '\r' <"$work/display_state")"
 probe=$(dirname "$scr")/win32_probe.exe
 wine "$probe" squat 'Local\Tamaro.ScreenSaver' >/dev/null 2>&1 &
 started_pids+=("$!")
