@@ -3,12 +3,12 @@
 # (`scripts/run.sh /c` opens the settings dialog instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target tamaro tamaro-render
+bash scripts/setup.sh run
+cmake --preset run >/dev/null
+cmake --build --preset run -j "$(nproc)" --target tamaro tamaro-render
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display here: run build/release/tamaro /s on a desktop, or draw without one:" >&2
-  echo "  build/release/tamaro-render --first 9 --blocks 2 --png preview.png" >&2
+  echo "no display here: run build/run/tamaro /s on a desktop, or draw without one:" >&2
+  echo "  build/run/tamaro-render --first 9 --blocks 2 --png preview.png" >&2
   exit 1
 fi
-exec build/release/tamaro "${@:-/s}"
+exec build/run/tamaro "${@:-/s}"

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in deps/debian-packages.txt that are not
-# installed yet. Needs root (or sudo) only when something is missing.
+# Installs the Debian packages of the lists named (run: deps/run-packages.txt,
+# what building and running need; test: deps/test-packages.txt, what the
+# tests, the cross builds, the benchmarks and the release need besides) that
+# are not installed yet. Needs root (or sudo) only when something is missing.
+#   bash scripts/setup.sh run [test]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-list="$here/deps/debian-packages.txt"
+[ $# -gt 0 ] || { echo "setup: name the lists: run, test" >&2; exit 2; }
 
 missing=()
-while read -r pkg; do
-  [ -n "$pkg" ] || continue
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  case "$status" in
-    *"install ok installed"*) ;;
-    *) missing+=("$pkg") ;;
-  esac
-done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list")
+for name in "$@"; do
+  list="$here/deps/$name-packages.txt"
+  [ -f "$list" ] || { echo "setup: no package list deps/$name-packages.txt" >&2; exit 2; }
+  while read -r pkg; do
+    [ -n "$pkg" ] || continue
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    case "$status" in
+      *"install ok installed"*) ;;
+      *) missing+=("$pkg") ;;
+    esac
+  done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list")
+done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds Tamaro and runs every test: once in a release build (warnings as
-# errors under CI), then tamaro.scr under Wine, the web page in headless
-# Chromium, then once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds Tamaro and runs every test: the package lists, then once in a
+# release build (warnings as errors under CI), then tamaro.scr under Wine,
+# the web page in headless Chromium, the docs and a release, then once more
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh run test
+bash tests/commands/packages_test.sh
 
 preset=release
 [ -n "${CI:-}" ] && preset=ci
@@ -29,6 +30,12 @@ bash tests/windows/windows_wine_test.sh build/windows/tamaro.scr
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 python3 tests/web/web_test.py chromium build/web "build/$preset/tamaro-render"
+
+# The README and docs/ as a reader uses them, and a release from the builds
+# above: every artifact there, its sums and its version.
+bash tests/commands/docs_test.sh "build/$preset"
+bash scripts/release.sh "$preset"
+bash tests/commands/release_test.sh dist
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

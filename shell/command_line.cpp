@@ -83,6 +83,7 @@ StartAction Dispatch(std::string_view line, bool in_daemon_window) {
   if (first_two == "/p" || first_two == "/P") return StartAction::EndAtOnce;
   if (line == "/s" || line == "/S") return StartAction::RunSaver;
   if (line == "--help" || line == "-h") return StartAction::ShowHelp;
+  if (line == "--version") return StartAction::ShowVersion;
   if (line == "/c" || line == "/C" || line.empty()) return StartAction::ShowConfig;
   if (IsSettingsWithWindow(line)) return StartAction::ShowConfig;
   if (IsHackLine(line)) return StartAction::DrawInto;

@@ -15,6 +15,7 @@ enum class StartAction {
   EndAtOnce,   // a preview request: anything that begins with "/p" or "/P"
   DrawInto,    // "--root" or "--window-id ID": a screen-saver daemon's hack
   ShowHelp,    // "--help" or "-h": the usage on standard output
+  ShowVersion, // "--version": the version on standard output
   Unknown,     // any other line
 };
 
@@ -55,6 +56,10 @@ bool GoesOnAfter(CopyCheck check);
 // by single blanks, as a host's command line reads.
 std::string CommandLineText(const std::vector<std::string>& args);
 
+// The program's version, one for every program and front-end
+// (CMakeLists.txt's).
+inline constexpr std::string_view kVersion = TAMARO_VERSION;
+
 inline constexpr std::string_view kUsage =
     "usage: tamaro [/s | /c | /p N | -root | -window-id ID]\n"
     "  /s              run the screen saver full screen\n"
@@ -63,6 +68,7 @@ inline constexpr std::string_view kUsage =
     "  -root           draw into the window a screen-saver daemon gives\n"
     "                  (XSCREENSAVER_WINDOW), else the root window\n"
     "  -window-id ID   draw into window ID (decimal, or hex after 0x)\n"
-    "  --help          show this help\n";
+    "  --help          show this help\n"
+    "  --version       show the version\n";
 
 }  // namespace tamaro

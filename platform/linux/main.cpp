@@ -150,6 +150,10 @@ int main(int argc, char** argv) {
     std::cout << tamaro::kUsage;
     return 0;
   }
+  if (action == tamaro::StartAction::ShowVersion) {
+    std::cout << "tamaro " << tamaro::kVersion << "\n";
+    return 0;
+  }
   if (action == tamaro::StartAction::Unknown) {
     std::cerr << "tamaro: unknown command line \"" << line << "\"\n" << tamaro::kUsage;
     return 2;

@@ -39,7 +39,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
   // No daemon's hack and no console for a help text on Windows.
-  if (action == StartAction::Unknown || action == StartAction::DrawInto || action == StartAction::ShowHelp) return 2;
+  // The version is in the file's properties.
+  if (action == StartAction::Unknown || action == StartAction::DrawInto || action == StartAction::ShowHelp ||
+      action == StartAction::ShowVersion)
+    return 2;
 
   // A second copy in this session ends at once. The lines above that show
   // no window are decided first. The name lives in this session's own

@@ -58,6 +58,14 @@ bad_output trace-full /dev/full --size 64x36 --first 1 --trace /dev/full
 bad_output png-directory "$work/dir" --size 64x36 --card --png "$work/dir"
 bad_output png-missing-directory "$work/none/p.png" --size 64x36 --card --png "$work/none/p.png"
 [ -z "$(ls -A "$work/dir")" ] || { echo "FAIL a failed write left files behind"; failed=1; }
+# A frames folder that cannot be made: one line naming it and the system's
+# cause (a file in its place; a folder under a file).
+touch "$work/in-the-way"
+for path in "$work/in-the-way" "$work/in-the-way/frames"; do
+  check "frames-folder $path" 1 "$render" --size 64x36 --first 1 --frames "$path"
+  [ "$(grep -c "cannot create" "$work/err")" = 1 ] && grep -qF "cannot create the folder $path: " "$work/err" &&
+    ! grep -q ': $' "$work/err" || { echo "FAIL frames folder $path: $(cat "$work/err")"; failed=1; }
+done
 # A nearly full file system, where the test may mount one: the icon fits,
 # the picture does not and leaves nothing.
 mkdir "$work/full"

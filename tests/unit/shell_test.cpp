@@ -29,7 +29,8 @@ TEST(CommandLine, DispatchTable) {
            Case{"/c:", StartAction::Unknown},      Case{"/c:12x", StartAction::Unknown},
            Case{"/c;rm -rf", StartAction::Unknown}, Case{"/cc", StartAction::Unknown},
            Case{"--help", StartAction::ShowHelp},  Case{"-h", StartAction::ShowHelp},
-           Case{"--help /s", StartAction::Unknown},
+           Case{"--help /s", StartAction::Unknown}, Case{"--version", StartAction::ShowVersion},
+           Case{"--version /s", StartAction::Unknown},
        }) {
     EXPECT_EQ(Dispatch(c.line), c.action) << '"' << c.line << '"';
   }

@@ -19,6 +19,7 @@ from cdp import Browser  # noqa: E402
 
 chromium, web_dir, render = sys.argv[1:4]
 failed = []
+missing = []  # requests the server could not answer
 
 
 def check(ok, what):
@@ -33,6 +34,10 @@ def serve(directory):
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
+
+        def log_request(self, code="-", size="-"):
+            if str(code).startswith("4") or str(code).startswith("5"):
+                missing.append(f"{self.path} {code}")
 
     handler = functools.partial(Quiet, directory=directory)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -144,6 +149,12 @@ def main():
             for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] > 128 && d[i + 1] === d[i + 2]) ++n;
             return n; })()""")
         check(cyan >= 20, f"no title in the first frame of pattern 5 ({cyan} cyan pixels)")
+        # The page's icon is the program's, drawn by the page: nothing asks
+        # the server for one it does not have.
+        check(browser.evaluate("document.querySelector(\"link[rel='icon']\").href.startsWith('data:image/png')"),
+              "the page has no icon of its own")
+        check(browser.evaluate("document.title").startswith("Tamaro "), "the page's title names no version")
+        check(not missing, f"requests the server could not answer: {missing}")
         errors = [line for line in browser.console if "exception" in line or "Aborted" in line]
         check(not errors, f"the page reported errors: {errors[:3]}")
     finally:

@@ -3,13 +3,13 @@
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QDir>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +18,7 @@
 
 #include "engine/pacing.h"
 #include "engine/test_request.h"
+#include "shell/command_line.h"
 #include "shell/saver_window_design.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
@@ -203,6 +204,7 @@ std::uint64_t ClockSeed() {
 
 int main(int argc, char** argv) {
   CLI::App app{"tamaro-render: draws Tamaro's pictures without a display and writes PNG frames and traces"};
+  app.set_version_flag("--version", "tamaro-render " + std::string(tamaro::kVersion));
   std::string size_text = "1920x1080", png, frames_dir, trace_path, seed_text;
   std::optional<int> first;
   int blocks = 1, every = 1;
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "tamaro-render: " << e.what() << "\n";
@@ -291,9 +295,15 @@ int main(int argc, char** argv) {
     card_surface->fore_colour = tamaro::form1::kForeColour;  // the saver window's ForeColor
     DrawTestCard(*card_surface);
   } else {
-    if (!frames_dir.empty() && !QDir().mkpath(QString::fromStdString(frames_dir))) {
-      std::cerr << "tamaro-render: cannot create " << frames_dir << "\n";
-      return 1;
+    if (!frames_dir.empty()) {
+      // The folder, with the system's word for why it cannot be had.
+      std::error_code made, is_folder;
+      std::filesystem::create_directories(frames_dir, made);
+      if (made || !std::filesystem::is_directory(frames_dir, is_folder)) {
+        std::cerr << "tamaro-render: cannot create the folder " << frames_dir << ": "
+                  << (made ? made.message() : std::string("a file of that name is in the way")) << "\n";
+        return 1;
+      }
     }
     std::unique_ptr<tamaro::render::OutputFile> trace_file;
     std::unique_ptr<tamaro::render::FileBuffer> trace_buffer;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The package lists by purpose: deps/run-packages.txt (building and running)
+# and deps/test-packages.txt (the tests, the cross builds, the benchmarks,
+# the release). No package is in both or twice; every package of the test
+# list stands under a comment that says what needs it; and every pkg-config
+# module the build of the programs asks for comes from a package of the run
+# list, so that `bash scripts/run.sh` installs all it builds with.
+#   bash tests/commands/packages_test.sh
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+run="$root/deps/run-packages.txt" test="$root/deps/test-packages.txt"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+packages() { sed -e 's/#.*//' -e 's/[[:space:]]//g' "$1" | grep -v '^$'; }
+
+both=$(comm -12 <(packages "$run" | sort) <(packages "$test" | sort))
+[ -z "$both" ] || fail "in both lists: $both"
+for list in "$run" "$test"; do
+  twice=$(packages "$list" | sort | uniq -d)
+  [ -z "$twice" ] || fail "twice in $(basename "$list"): $twice"
+done
+# A comment before each group of the test list: what needs those packages.
+awk '/^#/ { said = 1; next } /^[[:space:]]*$/ { said = 0; next } { if (!said) print }' "$test" |
+  while read -r package; do fail "$package has no comment that says what needs it"; done
+
+# The modules of every pkg_check_modules in the programs' build (not the
+# tests' or the benchmarks'), and the packages their .pc files come from.
+modules=$(sed -n 's/.*pkg_check_modules([A-Z_]* REQUIRED IMPORTED_TARGET \(.*\))/\1/p' "$root/CMakeLists.txt")
+[ -n "$modules" ] || fail "no pkg-config modules found in CMakeLists.txt"
+for module in $modules; do
+  dir=$(pkg-config --variable=pcfiledir "$module" 2>/dev/null) || { fail "pkg-config does not know $module"; continue; }
+  owner=$(dpkg -S "$dir/$module.pc" 2>/dev/null | head -1 | cut -d: -f1)
+  [ -n "$owner" ] || { fail "no package owns $dir/$module.pc"; continue; }
+  packages "$run" | grep -qx "$owner" || fail "$module comes from $owner, which the run list does not name"
+done
+[ "$failed" = 0 ] && echo "packages: all checks passed"
+exit "$failed"
