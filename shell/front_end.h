@@ -47,6 +47,7 @@ struct HintPicture {
 enum class PresentPath {
   SharedMemory,  // X11's MIT-SHM
   LayerShell,    // Wayland's overlay layer surfaces, from shared memory
+  XdgShell,      // Wayland's fullscreen toplevels, from shared memory
   Toolkit,       // the toolkit paints them (with the reason it had to)
 };
 

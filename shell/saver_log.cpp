@@ -28,6 +28,7 @@ void End() { Line("end"); }
 
 void PresenterShared() { Line("presenter MIT-SHM"); }
 void PresenterLayerShell() { Line("presenter layer shell"); }
+void PresenterXdgShell() { Line("presenter xdg shell"); }
 void PresenterToolkit(std::string_view why) { Line("presenter Qt: " + std::string(why)); }
 void InputHeld(bool held) { Line(held ? "input held" : "input not held"); }
 void Font(std::string_view family) { Line("font " + std::string(family)); }

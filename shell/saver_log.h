@@ -28,6 +28,8 @@ void End();
 void PresenterShared();
 // Wayland's overlay layer surfaces, from shared memory.
 void PresenterLayerShell();
+// Wayland's fullscreen toplevels, where the compositor has no layer shell.
+void PresenterXdgShell();
 void PresenterToolkit(std::string_view why);
 void InputHeld(bool held);
 void Font(std::string_view family);

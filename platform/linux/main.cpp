@@ -112,25 +112,26 @@ int RunHack(char* program, std::uint64_t window) {
   return status;
 }
 
-// The saver on the first front-end of the list that can run here: on a
-// Wayland desktop whose compositor has the layer shell, the Wayland
-// front-end; else Qt's windows (on X11 presenting from shared memory), told
-// why the one before could not run.
+// The saver on the front-end for the display Qt opened: on a Wayland
+// desktop the Wayland front-end (layer surfaces, or fullscreen toplevels
+// where the compositor has no layer shell); elsewhere Qt's windows (on X11
+// presenting from shared memory). `why` says why none could run.
 struct Saver {
   std::unique_ptr<tamaro::wayland::WaylandSaver> wayland;
   std::unique_ptr<tamaro::qt::QtSaver> qt;
+  std::string why;
 
   Saver() {
-    std::string why;
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
       wayland = tamaro::wayland::WaylandSaver::Open(
           {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
            [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
           why);
-      if (wayland) return;
+      return;
     }
-    qt = std::make_unique<tamaro::qt::QtSaver>(why);
+    qt = std::make_unique<tamaro::qt::QtSaver>();
   }
+  bool ok() const { return wayland || qt; }
   void Show() {
     if (wayland)
       wayland->Show();
@@ -217,6 +218,10 @@ int main(int argc, char** argv) {
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
   Saver saver;
+  if (!saver.ok()) {
+    std::cerr << "tamaro: cannot show the saver on this Wayland display: " << saver.why << "\n";
+    return 1;
+  }
   std::unique_ptr<tamaro::qt::DialogWindow> dialog;
 
   if (action == tamaro::StartAction::RunSaver) {

@@ -16,9 +16,8 @@
 
 namespace tamaro::qt {
 
-QtSaver::QtSaver(std::string_view fallback) : screens_(static_cast<FrontEnd&>(*this)) {
+QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
   display_ = ShmDisplay::Open(no_display_);
-  if (!display_ && !fallback.empty()) no_display_ = std::string(fallback);
   ReportMonitors();
   connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
     Follow(screen);

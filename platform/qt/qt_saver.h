@@ -26,10 +26,7 @@ namespace tamaro::qt {
 // The Qt front-end of the saver: every monitor's saver window and the hint.
 class QtSaver : public QObject, private FrontEnd {
  public:
-  // `fallback`: why the front-end tried before this one could not run
-  // (empty where none was tried); the event log names it as the reason for
-  // Qt's path.
-  explicit QtSaver(std::string_view fallback = {});
+  QtSaver();
   ~QtSaver() override;
 
   // Shows the saver on every monitor: its activation.

@@ -13,6 +13,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 // The layer shell's C header names an argument "namespace".
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -39,6 +40,10 @@ struct RegistryListener {
   }
   static constexpr wl_registry_listener kListener{Global, Remove};
 };
+
+// The compositor asks whether the client still answers.
+const xdg_wm_base_listener kWmBaseListener{
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
 
 std::unique_ptr<Connection> Connection::Open(std::string& why) {
   wl_display* display = wl_display_connect(nullptr);
@@ -69,6 +74,7 @@ void Connection::Listen() {
 Connection::~Connection() {
   notifier_.reset();
   if (layer_shell) Release(layer_shell, 3, ZWLR_LAYER_SHELL_V1_DESTROY);
+  if (wm_base) xdg_wm_base_destroy(wm_base);
   if (inhibit_manager) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibit_manager);
   if (fractional_manager) wp_fractional_scale_manager_v1_destroy(fractional_manager);
   if (viewporter) wp_viewporter_destroy(viewporter);
@@ -92,6 +98,9 @@ void Connection::OnGlobal(wl_registry* registry, std::uint32_t name, std::string
     shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (what == zwlr_layer_shell_v1_interface.name) {
     layer_shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+  } else if (what == xdg_wm_base_interface.name) {
+    wm_base = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
+    xdg_wm_base_add_listener(wm_base, &kWmBaseListener, this);
   } else if (what == zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) {
     inhibit_manager = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
         bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));

@@ -23,6 +23,7 @@ struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
 struct zwlr_layer_shell_v1;
 struct zwp_keyboard_shortcuts_inhibit_manager_v1;
+struct xdg_wm_base;
 
 namespace tamaro::wayland {
 
@@ -54,6 +55,7 @@ class Connection : public QObject {
   wl_subcompositor* subcompositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layer_shell = nullptr;
+  xdg_wm_base* wm_base = nullptr;  // where there is no layer shell: fullscreen toplevels
   zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager = nullptr;
   wp_viewporter* viewporter = nullptr;

@@ -28,8 +28,8 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(Fonts fonts, std::string& why) 
     why = "the Wayland display does not answer";
     return nullptr;
   }
-  if (!c.layer_shell) {
-    why = "no layer shell";
+  if (!c.layer_shell && !c.wm_base) {
+    why = "the compositor offers neither the layer shell nor xdg-shell";
     return nullptr;
   }
   if (!c.compositor || !c.shm || !c.subcompositor) {
@@ -38,7 +38,7 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(Fonts fonts, std::string& why) 
   }
   c.Listen();
   saver->screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*saver));
-  saver->screens_->PresentingBy(PresentPath::LayerShell);
+  saver->screens_->PresentingBy(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
   saver->started_ = true;  // the outputs as they stand once they have said everything
   saver->ReportMonitors();
   return saver;
@@ -51,6 +51,7 @@ WaylandSaver::WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts)
     Configured(w, width, height);
   };
   window_events_.preferred_scale = [this](Window& w, std::uint32_t scale120) { PreferredScale(w, scale120); };
+  window_events_.closed = [this](Window&) { screens_->Closed(); };
   seat_.keyboard_entered = [this](wl_surface* surface) {
     if (screens_ && FindBySurface(surface)) screens_->InputHeld(true);
   };

@@ -6,7 +6,7 @@
 # no compositor binding firing), that outputs that come or change are
 # covered within a second, that swayidle starts one copy, that the dialog's
 # test button shows the saver, and that a compositor without the layer
-# shell gets Qt's path and says so.
+# shell (weston) gets fullscreen toplevels, says so and draws.
 # Usage: wayland_sway_test.sh TAMARO WAYLAND_POINTER
 set -u
 tamaro=$1
@@ -261,7 +261,7 @@ wait_covered HEADLESS-1 3 || fail "the saver from the dialog does not cover the 
 wait_covered HEADLESS-2 3 || fail "the saver from the dialog does not cover the second output"
 kill "$dialog" 2>/dev/null
 
-# --- a compositor without the layer shell: Qt's path, said in the log ---
+# --- a compositor without the layer shell: fullscreen toplevels ---
 if command -v weston >/dev/null; then
   weston_dir="$work/weston"
   mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
@@ -276,9 +276,11 @@ if command -v weston >/dev/null; then
       >"$work/fallback.out" 2>&1 &
     fallback=$!
     started_pids+=($fallback)
-    wait_line "$fallback_log" "^presenter Qt: no layer shell" 8 ||
-      fail "no fallback line under weston: $(cat "$fallback_log" "$work/fallback.out")"
-    wait_line "$fallback_log" "^block " 8 || fail "the fallback does not draw under weston"
+    wait_line "$fallback_log" "^presenter xdg shell" 8 ||
+      fail "no fullscreen toplevels under weston: $(cat "$fallback_log" "$work/fallback.out")"
+    wait_line "$fallback_log" "^block " 8 || fail "the saver does not draw under weston"
+    sleep 2
+    grep -q "^window 0 unseen" "$fallback_log" && fail "weston's output was found unseen"
     kill "$fallback" 2>/dev/null
   else
     echo "note: weston's headless backend does not start here; fallback not checked"

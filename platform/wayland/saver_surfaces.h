@@ -1,8 +1,10 @@
 // The saver's windows on Wayland: a surface per output, shown as an overlay
 // layer surface over the whole output, ignoring the zones that panels keep,
-// with the keyboard for itself and the compositor's shortcuts held back
-// while it has it; at the output's fractional scale through a viewport
-// where the compositor offers one.
+// with the keyboard for itself; where the compositor has no layer shell
+// (GNOME's Mutter, weston), as a fullscreen xdg_toplevel on that output.
+// Either way with the compositor's shortcuts held back while it has the
+// keyboard, and at the output's fractional scale through a viewport where
+// the compositor offers one.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ struct wp_fractional_scale_v1;
 struct wp_viewport;
 struct zwlr_layer_surface_v1;
 struct zwp_keyboard_shortcuts_inhibitor_v1;
+struct xdg_surface;
+struct xdg_toplevel;
 
 namespace tamaro::wayland {
 
@@ -29,6 +33,8 @@ struct Window {
   struct Events {
     std::function<void(Window&, std::uint32_t width, std::uint32_t height)> configured;
     std::function<void(Window&, std::uint32_t scale120)> preferred_scale;
+    // The compositor asks to close the window (a toplevel's close).
+    std::function<void(Window&)> closed;
   };
 
   // A surface for window `id` over `monitor`, not yet shown.
@@ -37,9 +43,10 @@ struct Window {
   Window& operator=(const Window&) = delete;
   ~Window();
 
-  // Its layer surface on `output`, taking the keyboard of `seat`.
+  // Its layer surface on `output` (else a fullscreen toplevel there),
+  // taking the keyboard of `seat`.
   void Show(wl_output* output, wl_seat* seat);
-  bool shown() const { return layer != nullptr; }
+  bool shown() const { return layer != nullptr || toplevel != nullptr; }
   // True where its buffers are sized to its output's fractional scale and a
   // viewport gives their size on the desktop.
   bool fractional() const { return viewport != nullptr; }
@@ -53,6 +60,9 @@ struct Window {
   const Events& events;
   SurfaceState state;  // its wl_surface, configured or closed, its presenter
   zwlr_layer_surface_v1* layer = nullptr;
+  xdg_surface* xdg = nullptr;
+  xdg_toplevel* toplevel = nullptr;
+  std::uint32_t toplevel_width = 0, toplevel_height = 0;  // what the toplevel's last configure said
   zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
   wp_fractional_scale_v1* fractional_scale = nullptr;
   wp_viewport* viewport = nullptr;

@@ -1,14 +1,17 @@
-#include "platform/wayland/layer_surfaces.h"
+#include "platform/wayland/saver_surfaces.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "platform/wayland/connection.h"
+#include "shell/saver_window_design.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 // The layer shell's C header names an argument "namespace".
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -29,6 +32,35 @@ const zwlr_layer_surface_v1_listener kLayerListener{
     // closed: the compositor ended the surface (its output is going); its
     // picture waits for nothing until the output's removal closes the window
     [](void* data, zwlr_layer_surface_v1*) { Of(data).state.closed = true; }};
+
+template <typename... A>
+void Ignore(void*, A...) {}
+
+const xdg_toplevel_listener kToplevelListener{
+    // configure: its size (0 leaves it to the client: the output's), said
+    // again once the surface's configure ends the burst
+    [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+      Of(data).toplevel_width = static_cast<std::uint32_t>(std::max(width, 0));
+      Of(data).toplevel_height = static_cast<std::uint32_t>(std::max(height, 0));
+    },
+    // close
+    [](void* data, xdg_toplevel*) {
+      Window& window = Of(data);
+      if (window.events.closed) window.events.closed(window);
+    },
+    Ignore<xdg_toplevel*, std::int32_t, std::int32_t>,  // configure bounds
+    Ignore<xdg_toplevel*, wl_array*>};                  // wm capabilities
+
+const xdg_surface_listener kXdgSurfaceListener{[](void* data, xdg_surface* surface, std::uint32_t serial) {
+  xdg_surface_ack_configure(surface, serial);
+  Window& window = Of(data);
+  std::uint32_t width = window.toplevel_width, height = window.toplevel_height;
+  if (width == 0 || height == 0) {  // the compositor leaves the size to us: the output's
+    width = static_cast<std::uint32_t>(std::max(1, window.monitor.area.x1 - window.monitor.area.x0));
+    height = static_cast<std::uint32_t>(std::max(1, window.monitor.area.y1 - window.monitor.area.y0));
+  }
+  if (window.events.configured) window.events.configured(window, width, height);
+}};
 
 const wp_fractional_scale_v1_listener kFractionalListener{
     [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
@@ -53,11 +85,31 @@ Window::~Window() {
   if (fractional_scale) wp_fractional_scale_v1_destroy(fractional_scale);
   if (inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
   if (layer) zwlr_layer_surface_v1_destroy(layer);
+  if (toplevel) xdg_toplevel_destroy(toplevel);
+  if (xdg) xdg_surface_destroy(xdg);
   wl_surface_destroy(state.surface);
 }
 
 void Window::Show(wl_output* output, wl_seat* seat) {
-  if (layer) return;
+  if (shown()) return;
+  if (connection.inhibit_manager && seat)
+    inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(connection.inhibit_manager, state.surface,
+                                                                             seat);
+  if (!connection.layer_shell) {
+    // A toplevel that the compositor shows over the whole output, above the
+    // panels, named as the desktop entry so that the desktop remembers what
+    // the user allowed it (GNOME asks once whether it may hold back the
+    // shortcuts).
+    xdg = xdg_wm_base_get_xdg_surface(connection.wm_base, state.surface);
+    xdg_surface_add_listener(xdg, &kXdgSurfaceListener, this);
+    toplevel = xdg_surface_get_toplevel(xdg);
+    xdg_toplevel_add_listener(toplevel, &kToplevelListener, this);
+    xdg_toplevel_set_app_id(toplevel, "tamaro");
+    xdg_toplevel_set_title(toplevel, std::string(form1::kCaption).c_str());
+    xdg_toplevel_set_fullscreen(toplevel, output);
+    wl_surface_commit(state.surface);
+    return;
+  }
   layer = zwlr_layer_shell_v1_get_layer_surface(connection.layer_shell, state.surface, output,
                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tamaro");
   zwlr_layer_surface_v1_add_listener(layer, &kLayerListener, this);
@@ -66,9 +118,6 @@ void Window::Show(wl_output* output, wl_seat* seat) {
   zwlr_layer_surface_v1_set_size(layer, 0, 0);
   zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-  if (connection.inhibit_manager && seat)
-    inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(connection.inhibit_manager, state.surface,
-                                                                             seat);
   wl_surface_commit(state.surface);
 }
 
