@@ -30,22 +30,20 @@ void DialogSession::Shown() { Log("dialog shown"); }
 void DialogSession::Activated(int outer_width_pixels, int outer_height_pixels, double now) {
   run_.Start(CornerBalls(rt_, PixelsToTwips(outer_width_pixels, dpi_), PixelsToTwips(outer_height_pixels, dpi_)));
   clock_.Restart(now);
-  wakes_.Start(now);
   Log("corner animation");
-  SetWake(wakes_.next());
+  SetWake(clock_.NextDue());
 }
 
 double DialogSession::Wake(double now) {
   if (!run_.running()) return wake_at_;
   wake_at_ = -1;  // the wake asked for is spent: the next is asked anew
-  wakes_.After(now);
   for (std::int64_t due = clock_.FramesDue(now); due > 0; --due) {
     if (!run_.Resume(pacing::kFrameBudget)) {
       Log("corner done");
       break;
     }
   }
-  SetWake(run_.running() ? wakes_.next() : kNoWake);
+  SetWake(run_.running() ? clock_.NextDue() : kNoWake);
   return wake_at_;
 }
 

@@ -52,8 +52,10 @@ class DialogSession : private Host {
   // next.
   void Activated(int outer_width_pixels, int outer_height_pixels, double now);
   // The wake the session asked for came, at `now`: the animation's frames
-  // due on its own pacing clock, at 60 a second. Returns the next wake,
-  // which the front-end has also been asked for (kNoWake once it is done).
+  // due on its own pacing clock, at 60 a second. Returns the next wake (when
+  // its next frame is due: the animation is short, and ends as soon as its
+  // pace allows), which the front-end has also been asked for (kNoWake once
+  // it is done).
   double Wake(double now);
 
   // The dialog's buttons and its close box.
@@ -89,7 +91,6 @@ class DialogSession : private Host {
   RunTime rt_;
   Run run_{rt_};
   PacingClock clock_;
-  WakeGrid wakes_;
   double wake_at_ = kNoWake;
   std::string caption_;
 };

@@ -65,10 +65,15 @@ class PacingClock {
     done_ = 0;
   }
 
+  // When the next frame is due.
+  double NextDue() const { return origin_ + static_cast<double>(done_) / pacing::kFramesPerSecond; }
+
   // Frames due at `now`; the first is due at once.
   std::int64_t FramesDue(double now) {
     if (!(now >= origin_)) return 0;  // a clock that went back, or NaN
-    const double target = std::floor((now - origin_) * pacing::kFramesPerSecond) + 1;
+    // A wake at the very time NextDue said finds that frame due, whatever
+    // the rounding of its arithmetic.
+    const double target = std::floor((now - origin_) * pacing::kFramesPerSecond + 1e-6) + 1;
     const double due = target - static_cast<double>(done_);
     if (due <= 0) return 0;
     if (due > kMaxBurst) {  // a stall: the frames missed are dropped

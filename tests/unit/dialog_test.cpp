@@ -245,6 +245,18 @@ TEST(DialogSession, TheCornerKeepsOnePaceWhateverTheWakeRate) {
     work_frames = static_cast<int>(std::lround(rig.now * 60)) + 1;
   }
   ASSERT_GE(work_frames, 2) << "the animation spreads over several frames";
+  {  // woken when it asks: done as its last frame is due, in one wake a frame
+    DialogRig rig;
+    rig.Activate();
+    int wakes = 0;
+    while (rig.front_end.wake < kNoWake && wakes < 1000) {
+      rig.now = rig.front_end.wake;
+      rig.session.Wake(rig.now);
+      ++wakes;
+    }
+    EXPECT_NEAR(rig.now, (work_frames - 1) / 60.0, 1e-9);
+    EXPECT_EQ(wakes, work_frames);
+  }
   std::vector<std::string> lines;
   event_log::SetSink([&lines](std::string_view line) { lines.emplace_back(line); });
   for (int per_second : {60, 30, 20}) {

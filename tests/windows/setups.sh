@@ -259,9 +259,9 @@ finish() {  # name events-file output-file
 }
 
 # The corner animation keeps one pace on every front-end: its frames of work
-# are due at 60 a second from its activation, two of them, so its last ball
-# is drawn at the first wake (30 a second) after 1/60 s: 50 ms at most, with
-# 15% to spare. It watches in the background and writes the gap in
+# are due at 60 a second from its activation, two of them, and it wakes when
+# each is due, so its last ball is drawn 1/60 s after the first: within
+# 50 ms even on a slow wake, with 15% to spare. It watches in the background and writes the gap in
 # milliseconds to FILE; start the dialog once it returns.
 corner_gap() {  # log file
   rm -f "$2.ready"
@@ -272,10 +272,13 @@ corner_gap() {  # log file
   for i in $(seq 1 200); do [ -e "$2.ready" ] && return; sleep 0.05; done
 }
 check_corner_gap() {  # file platform
-  local gap
+  local gap limit=57.5
+  # A sanitizer build runs every step several times slower, beside the
+  # other tests: twice the margin there.
+  [ -n "${ASAN_OPTIONS:-}" ] && limit=115
   gap=$(cat "$1")
   [ -n "$gap" ] || { fail "$2: the corner animation never said it was done"; return; }
   echo "$2: corner animation done after $gap ms"
-  awk -v g="$gap" 'BEGIN { exit !(g <= 57.5) }' || fail "$2: the corner animation took $gap ms, not at most 57.5"
+  awk -v g="$gap" -v l="$limit" 'BEGIN { exit !(g <= l) }' || fail "$2: the corner animation took $gap ms, not at most $limit"
 }
 
