@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   qInstallMessageHandler(OnQtMessage);
   // Qt's own event dispatcher: it wakes less often than GLib's for a loop
-  // that is a timer 60 times a second.
+  // whose one timer is set anew at every wake.
   qputenv("QT_NO_GLIB", "1");
 
   // A daemon's hack: no hint, no cursor, no one-copy check (one process

@@ -255,7 +255,7 @@ LRESULT Win32Saver::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       screens_.HintKey(char32_t(w));
       return 0;
     case WM_CLOSE:
-      return 0;  // only a key or the timer closes the hint
+      return 0;  // only a key, or the core when the hint's time is over, closes it
     default:
       break;
   }
