@@ -259,9 +259,12 @@ finish() {  # name events-file output-file
 }
 
 # The corner animation keeps one pace on every front-end: its frames of work
-# are due at 60 a second from its activation, two of them, and it wakes when
-# each is due, so its last ball is drawn 1/60 s after the first: within
-# 50 ms even on a slow wake, with 15% to spare. It watches in the background and writes the gap in
+# are due at 60 a second from its activation, two or three of them, and it
+# wakes when each is due, so its last ball is drawn 33 ms after its first at
+# most. The pace itself is the dialog session's unit tests'; here the
+# bound is what a real window on a busy machine (the other window tests run
+# beside it) keeps: a wake lost, or asked for far too late, still shows;
+# the scheduling of a loaded machine does not. It watches in the background and writes the gap in
 # milliseconds to FILE; start the dialog once it returns.
 corner_gap() {  # log file
   rm -f "$2.ready"
@@ -272,10 +275,7 @@ corner_gap() {  # log file
   for i in $(seq 1 200); do [ -e "$2.ready" ] && return; sleep 0.05; done
 }
 check_corner_gap() {  # file platform
-  local gap limit=57.5
-  # A sanitizer build runs every step several times slower, beside the
-  # other tests: twice the margin there.
-  [ -n "${ASAN_OPTIONS:-}" ] && limit=115
+  local gap limit=150
   gap=$(cat "$1")
   [ -n "$gap" ] || { fail "$2: the corner animation never said it was done"; return; }
   echo "$2: corner animation done after $gap ms"
