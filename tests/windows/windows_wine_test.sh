@@ -17,6 +17,12 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック'
   fail "cannot map the Japanese font"
 cp "$scr" "$work/tamaro.scr"
 log=$work/events.log
+
+# The power-setting notices of the console display, as the system shapes
+# them: off is unseen, on and dimmed seen.
+timeout 60 wine "$(dirname "$scr")/win32_display_state_test.exe" >"$work/display_state" 2>"$work/display_state.err" ||
+  fail "the display-state notices (status $?): $(tr -d '\r' <"$work/display_state") $(tail -3 "$work/display_state.err")"
+
 export TAMARO_EVENT_LOG="Z:$(echo "$log" | tr / '\\')"
 export TAMARO_SEED=$title_seed  # a first block that leaves its title alone
 
@@ -88,10 +94,6 @@ wait_exit "$app" 10 || fail "Escape in the hint did not end the program"
 
 # An object of another kind squatting the one-copy name does not keep the
 # saver from running.
-# The power-setting notices of the console display, as the system shapes
-# them: off is unseen, on and dimmed seen.
-wine "$(dirname "$scr")/win32_display_state_test.exe" >"$work/display_state" 2>/dev/null ||
-  fail "the display-state notices: $(tr -d '\r' <"$work/display_state")"
 probe=$(dirname "$scr")/win32_probe.exe
 wine "$probe" squat 'Local\Tamaro.ScreenSaver' >/dev/null 2>&1 &
 started_pids+=("$!")
