@@ -248,10 +248,18 @@ kill -0 "$idle_saver" 2>/dev/null && fail "the idle copy did not end on Escape"
 kill "$terminal" 2>/dev/null
 sleep 0.3
 dialog_log="$work/dialog-events.log"
-TAMARO_EVENT_LOG="$dialog_log" "$tamaro" /c >"$work/dialog.out" 2>&1 &
-dialog=$!
-started_pids+=($dialog)
-wait_line "$dialog_log" "^corner done" 10 || fail "the dialog did not show: $(cat "$dialog_log" "$work/dialog.out")"
+# (a copy that has just ended may hold the one-copy lock a moment longer
+# under the sanitizers: the dialog is started again while it says so)
+for attempt in $(seq 1 10); do
+  : >"$dialog_log"
+  TAMARO_EVENT_LOG="$dialog_log" "$tamaro" /c >"$work/dialog.out" 2>&1 &
+  dialog=$!
+  started_pids+=($dialog)
+  wait_line "$dialog_log" "^corner done\|^another copy runs here" 10
+  grep -q "^another copy runs here" "$dialog_log" || break
+  sleep 0.5
+done
+wait_line "$dialog_log" "^corner done" 1 || fail "the dialog did not show: $(cat "$dialog_log" "$work/dialog.out")"
 sleep 0.3
 [ "$(green_share HEADLESS-1)" -gt 5000 ] || fail "the dialog covers the output (not floating)"
 type_keys -k Tab
