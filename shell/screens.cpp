@@ -88,9 +88,8 @@ class Screens::Run : public Host {
   }
   void Attach(Surface& surface) {
     Detach();
-    surface_ = &surface;
-    surface_->back_colour = form1::kBackColour;
-    surface_->fore_colour = form1::kForeColour;
+    surface.back_colour = form1::kBackColour;
+    surface.fore_colour = form1::kForeColour;
     rt_ = std::make_unique<RunTime>(surface, *this);
     rt_->on_block_start = [this](int block) {
       saver_log::Block(id_, block);
@@ -121,8 +120,6 @@ class Screens::Run : public Host {
   }
   RunTime& run_time() { return *rt_; }
   std::uint64_t doevents_count() const { return rt_ ? rt_->doevents_count() : 0; }
-  // Which run of the window's this is, from 0: the seed rule's n.
-  std::uint64_t NextRunNumber() { return seeds_taken_++; }
 
   WorkState ws;
 
@@ -133,16 +130,19 @@ class Screens::Run : public Host {
     return screens_.test_request ? screens_.test_request() : std::string(kNoTestRequest);
   }
   double Now() override { return static_cast<double>(frames_) * pacing::kFrameSeconds; }
-  std::uint64_t RunSeed() override { return screens_.SeedFor(id_); }
+  // By the seed rule: this window's runs counted from 0.
+  std::uint64_t RunSeed() override {
+    const std::optional<std::uint64_t> fixed = screens_.fixed_seed;
+    return tamaro::RunSeed(fixed, fixed ? 0 : screens_.front_end_.ClockSeed(), id_, runs_seeded_++);
+  }
 
   Screens& screens_;
   WindowId id_;
-  Surface* surface_ = nullptr;
   std::unique_ptr<RunTime> rt_;
   std::unique_ptr<tamaro::Run> run_;
   PacingClock clock_;
   std::int64_t frames_ = 0;
-  std::uint64_t seeds_taken_ = 0;
+  std::uint64_t runs_seeded_ = 0;
 };
 
 struct Screens::Window {
@@ -191,7 +191,7 @@ void Screens::MonitorsChanged(std::span<const Monitor> monitors) {
     window.canvas.Expose(Rect{0, 0, monitor.width, monitor.height});
     // A fresh run at the new size (after the hint, if it is up; the hint
     // comes up again in the monitor's new middle).
-    if (shown_ && !hint_up_) StartRun(it->first, window);
+    if (shown_ && !hint_up_) window.run.Start(front_end_.Now());
     if (hint_up_ && hint_window_ == it->first) {
       front_end_.CloseHint(hint_window_);
       ShowHintPicture();
@@ -208,7 +208,7 @@ void Screens::Open(const Monitor& monitor) {
   Resize(id, window);
   if (shown_) {
     front_end_.ShowWindow(id);
-    if (!hint_up_) StartRun(id, window);
+    if (!hint_up_) window.run.Start(front_end_.Now());
   }
 }
 
@@ -241,13 +241,9 @@ void Screens::Close(WindowId id) {
   }
 }
 
-Screens::Window* Screens::Find(WindowId id) {
+Screens::Window* Screens::Find(WindowId id) const {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second.get();
-}
-
-void Screens::StartRun(WindowId, Window& window) {
-  window.run.Start(front_end_.Now());
 }
 
 void Screens::Show() {
@@ -258,7 +254,7 @@ void Screens::Show() {
   if (!hint_up_) {
     frames_.Start(front_end_.Now());
     for (auto& [id, window] : windows_)
-      if (!window->run.running()) StartRun(id, *window);
+      if (!window->run.running()) window->run.Start(front_end_.Now());
   }
   Rewake();
 }
@@ -326,8 +322,8 @@ void Screens::FrameShown(WindowId id) {
 }
 
 bool Screens::seen(WindowId id) const {
-  auto it = windows_.find(id);
-  return it != windows_.end() && it->second->seen;
+  const Window* window = Find(id);
+  return window && window->seen;
 }
 
 // Departure: the hint is modal by these rules, not by the window system's.
@@ -416,20 +412,20 @@ WindowId Screens::UnderPointer() const {
 }
 
 const Surface* Screens::surface(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second->canvas.surface();
+  const Window* w = Find(window);
+  return w ? &w->canvas.surface() : nullptr;
 }
 
 Rect Screens::hint_rect() const {
-  auto it = windows_.find(hint_window_);
-  if (it == windows_.end()) return Rect{};
-  const Surface& s = it->second->canvas.surface();
+  const Window* window = Find(hint_window_);
+  if (!window) return Rect{};
+  const Surface& s = window->canvas.surface();
   return HintRect(s.width(), s.height(), s.width() / static_cast<double>(s.Width()));
 }
 
 const WorkState* Screens::state(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second->run.ws;
+  const Window* w = Find(window);
+  return w ? &w->run.ws : nullptr;
 }
 
 void Screens::StartTrace(WindowId window, std::ostream* out) {
@@ -437,8 +433,8 @@ void Screens::StartTrace(WindowId window, std::ostream* out) {
 }
 
 std::uint64_t Screens::doevents_count(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? 0 : it->second->run.doevents_count();
+  const Window* w = Find(window);
+  return w ? w->run.doevents_count() : 0;
 }
 
 CursorHandle Screens::SetCursor(CursorHandle cursor) {
@@ -480,7 +476,7 @@ void Screens::CloseHintAndRestart() {
   // The saver windows are active again: every run starts afresh.
   if (!shown_) return;
   frames_.Start(front_end_.Now());
-  for (auto& [id, window] : windows_) StartRun(id, *window);
+  for (auto& [id, window] : windows_) window->run.Start(front_end_.Now());
 }
 
 void Screens::Rewake() {
@@ -498,12 +494,6 @@ void Screens::Rewake() {
   if (wake_at_ == wake_asked_) return;
   wake_asked_ = wake_at_;
   front_end_.WakeAt(wake_at_);
-}
-
-std::uint64_t Screens::SeedFor(WindowId window) {
-  Window* w = Find(window);
-  const std::uint64_t run = w ? w->run.NextRunNumber() : 0;
-  return RunSeed(fixed_seed, fixed_seed ? 0 : front_end_.ClockSeed(), window, run);
 }
 
 }  // namespace tamaro

@@ -152,8 +152,8 @@ class Screens {
   void Open(const Monitor& monitor);
   void Resize(WindowId id, Window& window);
   void Close(WindowId id);
-  Window* Find(WindowId id);
-  void StartRun(WindowId id, Window& window);
+  // Null for an unknown window.
+  Window* Find(WindowId id) const;
   void RunFrames(double now);
   void SeeFramesLate(double now);
   CursorHandle SetCursor(CursorHandle cursor);
@@ -162,7 +162,6 @@ class Screens {
   void ShowHintPicture();
   // Sets the front-end's wake to what the core needs now.
   void Rewake();
-  std::uint64_t SeedFor(WindowId window);
 
   FrontEnd& front_end_;
   std::map<WindowId, std::unique_ptr<Window>> windows_;

@@ -121,8 +121,7 @@ void Window::Show(wl_output* output, wl_seat* seat) {
   wl_surface_commit(state.surface);
 }
 
-void Window::ScaleTo(const Monitor& m) {
-  monitor = m;
+void Window::ApplyScale() {
   const Rect& area = monitor.area;
   if (fractional()) {
     wl_surface_set_buffer_scale(state.surface, 1);

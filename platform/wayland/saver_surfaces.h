@@ -50,9 +50,9 @@ struct Window {
   // True where its buffers are sized to its output's fractional scale and a
   // viewport gives their size on the desktop.
   bool fractional() const { return viewport != nullptr; }
-  // Its buffers are `monitor`'s device pixels: the scale or the viewport
-  // that maps them onto its area.
-  void ScaleTo(const Monitor& monitor);
+  // Its buffers are its monitor's device pixels: the scale or the viewport
+  // that maps them onto the monitor's area.
+  void ApplyScale();
 
   Connection& connection;
   WindowId id;

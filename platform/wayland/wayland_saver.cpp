@@ -148,7 +148,7 @@ void WaylandSaver::PreferredScale(Window& window, std::uint32_t scale120) {
 
 std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width, int height) {
   Window& w = *windows_.at(window);
-  w.ScaleTo(w.monitor);
+  w.ApplyScale();
   return std::make_unique<ShmPresenter>(w.state, connection_->shm, width, height);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/event_log.h"
 #include "shell/command_line.h"
 #include "platform/web/page.h"
+#include "platform/web/rgba.h"
 #include "platform/web/web_dialog.h"
 #include "platform/web/web_saver.h"
 
@@ -53,14 +54,10 @@ void ShowIcon() {
   constexpr int kSize = 32;
   tamaro::Surface surface(kSize, kSize, tamaro::ScaleUnit::Points, 72.0);
   tamaro::dialog::DrawIcon(surface);
-  std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const std::uint32_t p = surface.PixelAt(x, y);
-      std::uint8_t* out = &rgba[std::size_t(y * kSize + x) * 4];
-      out[0] = std::uint8_t(p >> 16), out[1] = std::uint8_t(p >> 8), out[2] = std::uint8_t(p);
-      out[3] = (p & 0xFFFFFF) ? 255 : 0;
-    }
+  std::vector<std::uint8_t> rgba;
+  tamaro::web::ToRgba(surface, tamaro::Rect{0, 0, kSize, kSize}, rgba);
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    if (rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0) rgba[i + 3] = 0;  // black is no icon's
   js_icon(rgba.data(), kSize);
 }
 

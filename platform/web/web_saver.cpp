@@ -201,13 +201,7 @@ void WebSaver::ShowCursor(bool visible) { js_cursor(visible); }
 void WebSaver::ShowHint(WindowId, const Rect& at, const HintPicture& picture) {
   const double dpr = Dpr();
   rgba_.resize(picture.pixels.size() * 4);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const std::uint32_t p = picture.pixels[i];
-    rgba_[4 * i] = static_cast<std::uint8_t>(p >> 16);
-    rgba_[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
-    rgba_[4 * i + 2] = static_cast<std::uint8_t>(p);
-    rgba_[4 * i + 3] = 255;
-  }
+  PixelsToRgba(picture.pixels.data(), picture.pixels.size(), rgba_.data());
   js_show_hint(rgba_.data(), picture.width, picture.height, at.x0 / dpr, at.y0 / dpr, picture.width / dpr,
                picture.height / dpr);
 }
