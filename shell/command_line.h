@@ -16,6 +16,7 @@ enum class StartAction {
   DrawInto,    // "--root" or "--window-id ID": a screen-saver daemon's hack
   ShowHelp,    // "--help" or "-h": the usage on standard output
   ShowVersion, // "--version": the version on standard output
+  WaitForIdle, // "--idle TIME" or "--idle=TIME": start the saver whenever the session is idle
   Unknown,     // any other line
 };
 
@@ -26,6 +27,10 @@ enum class StartAction {
 // `in_daemon_window`: the screen-saver daemon named a window for us
 // (XSCREENSAVER_WINDOW); then the empty line draws there.
 StartAction Dispatch(std::string_view line, bool in_daemon_window = false);
+
+// The TIME of "--idle TIME" or "--idle=TIME" (empty for "--idle" alone);
+// IdleTimeSetting (shell/idle_start.h) reads it.
+std::string_view IdleArgument(std::string_view line);
 
 // The window that "/c:N" or "/c N" names: the settings page that asks for
 // the dialog as its child. None for any other line, for 0, or for a number
@@ -61,10 +66,13 @@ std::string CommandLineText(const std::vector<std::string>& args);
 inline constexpr std::string_view kVersion = TAMARO_VERSION;
 
 inline constexpr std::string_view kUsage =
-    "usage: tamaro [/s | /c | /p N | -root | -window-id ID]\n"
+    "usage: tamaro [/s | /c | /p N | --idle TIME | -root | -window-id ID]\n"
     "  /s              run the screen saver full screen\n"
     "  /c              open the settings dialog (also with no argument)\n"
     "  /p N            preview: ends at once\n"
+    "  --idle TIME     wait until the session has been idle for TIME (seconds,\n"
+    "                  or minutes or hours with m or h: 600, 10m, 1h), run\n"
+    "                  the saver, and wait again after it ends\n"
     "  -root           draw into the window a screen-saver daemon gives\n"
     "                  (XSCREENSAVER_WINDOW), else the root window\n"
     "  -window-id ID   draw into window ID (decimal, or hex after 0x)\n"

@@ -22,8 +22,10 @@
 #include "platform/qt/qt_saver.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
+#include "platform/linux/idle_mode.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
+#include "shell/idle_start.h"
 #include "shell/saver_log.h"
 
 namespace {
@@ -159,6 +161,18 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: unknown command line \"" << line << "\"\n" << tamaro::kUsage;
     return 2;
   }
+  std::uint32_t idle_seconds = 0;
+  if (action == tamaro::StartAction::WaitForIdle) {
+    const std::string_view time = tamaro::IdleArgument(line);
+    const auto seconds = tamaro::IdleTimeSetting(time);
+    if (!seconds) {
+      std::cerr << "tamaro: \"" << time
+                << "\" is not an idle time: give seconds, or minutes or hours with m or h (600, 10m, 1h), "
+                   "from 1 s to 24 h\n";
+      return 2;
+    }
+    idle_seconds = *seconds;
+  }
   if (!HaveDisplay()) {
     std::cerr << "tamaro: no display to run on (DISPLAY is not set)\n";
     return 1;
@@ -187,11 +201,13 @@ int main(int argc, char** argv) {
     return RunHack(argv[0], *window);
   }
 
-  // A second copy on the same display ends at once. The lines above that
-  // show no window are decided first, so they need no display. A lock that
-  // cannot be taken for another reason does not stop the saver.
+  // A second copy on the same display ends at once (a second idle watch
+  // beside the first, a second saver beside the first). The lines above
+  // that show no window are decided first, so they need no display. A lock
+  // that cannot be taken for another reason does not stop the saver.
   tamaro::qt::event_file::OpenFromEnvironment();
-  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), DisplayKey());
+  const bool idle_mode = action == tamaro::StartAction::WaitForIdle;
+  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), (idle_mode ? "idle " : "") + DisplayKey());
   using Lock = tamaro::qt::InstanceLock::Result;
   if (instance.result() == Lock::Unavailable)
     std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
@@ -199,6 +215,11 @@ int main(int argc, char** argv) {
                            : instance.result() == Lock::Unavailable ? tamaro::CopyCheck::CannotCheck
                                                                     : tamaro::CopyCheck::OnlyCopy))
     return 0;
+  if (idle_mode) {
+    const int status = tamaro::linux_idle::RunIdleMode(argv[0], idle_seconds, QtTriesWayland());
+    tamaro::qt::event_file::Close();
+    return status;
+  }
 
   // Every mouse-move event counts towards the hint: none may be merged.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

@@ -92,9 +92,13 @@ Window::~Window() {
 
 void Window::Show(wl_output* output, wl_seat* seat) {
   if (shown()) return;
-  if (connection.inhibit_manager && seat)
-    inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(connection.inhibit_manager, state.surface,
-                                                                             seat);
+  // Asked once the surface has its role: GNOME hears the request only from
+  // a surface that is a window already.
+  auto inhibit_shortcuts = [&] {
+    if (connection.inhibit_manager && seat)
+      inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(connection.inhibit_manager,
+                                                                               state.surface, seat);
+  };
   if (!connection.layer_shell) {
     // A toplevel that the compositor shows over the whole output, above the
     // panels, named as the desktop entry so that the desktop remembers what
@@ -107,6 +111,7 @@ void Window::Show(wl_output* output, wl_seat* seat) {
     xdg_toplevel_set_app_id(toplevel, "tamaro");
     xdg_toplevel_set_title(toplevel, std::string(form1::kCaption).c_str());
     xdg_toplevel_set_fullscreen(toplevel, output);
+    inhibit_shortcuts();
     wl_surface_commit(state.surface);
     return;
   }
@@ -118,6 +123,7 @@ void Window::Show(wl_output* output, wl_seat* seat) {
   zwlr_layer_surface_v1_set_size(layer, 0, 0);
   zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  inhibit_shortcuts();
   wl_surface_commit(state.surface);
 }
 

@@ -1,0 +1,69 @@
+#include "shell/idle_start.h"
+
+#include <charconv>
+
+#include "engine/event_log.h"
+
+namespace tamaro {
+
+std::optional<std::uint32_t> IdleTimeSetting(std::string_view text) {
+  std::uint32_t unit = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 's': unit = 1; text.remove_suffix(1); break;
+      case 'm': unit = 60; text.remove_suffix(1); break;
+      case 'h': unit = 60 * 60; text.remove_suffix(1); break;
+      default: break;
+    }
+  }
+  std::uint32_t count = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (count == 0 || count > kLongestIdleSeconds / unit) return std::nullopt;
+  return count * unit;
+}
+
+std::string_view IdleSourceName(IdleSource source) {
+  switch (source) {
+    case IdleSource::IdleNotify: return "ext_idle_notifier_v1";
+    case IdleSource::KdeIdle: return "org_kde_kwin_idle";
+    case IdleSource::MutterMonitor: return "org.gnome.Mutter.IdleMonitor";
+    case IdleSource::ScreenSaverExtension: return "MIT-SCREEN-SAVER";
+  }
+  return "";
+}
+
+void IdleStart::Watching(IdleSource source, std::uint32_t seconds) {
+  event_log::Line("waiting for " + std::to_string(seconds) + " s idle by " + std::string(IdleSourceName(source)));
+}
+
+void IdleStart::Idle() {
+  if (idle_) return;
+  idle_ = true;
+  event_log::Line("idle");
+  if (saver_running_ || started_this_period_) return;
+  started_this_period_ = true;
+  saver_running_ = start_saver_();
+  if (saver_running_) event_log::Line("saver started");
+}
+
+void IdleStart::Active() {
+  if (!idle_) return;
+  idle_ = false;
+  started_this_period_ = false;
+  event_log::Line("active");
+}
+
+void IdleStart::SaverEnded(int status) {
+  if (!saver_running_) return;
+  saver_running_ = false;
+  event_log::Line(status < 0 ? std::string("saver crashed") : "saver ended with status " + std::to_string(status));
+}
+
+std::uint32_t NextIdleLook(std::uint64_t idle_milliseconds, std::uint32_t idle_seconds) {
+  const std::uint64_t due = std::uint64_t{idle_seconds} * 1000;
+  if (idle_milliseconds >= due) return 1000;
+  return static_cast<std::uint32_t>(due - idle_milliseconds);
+}
+
+}  // namespace tamaro
