@@ -5,6 +5,9 @@
 #   share/applications/tamaro.desktop      the settings dialog
 #   share/icons/hicolor/NxN/apps/tamaro.png
 #   share/man/man1/tamaro.1.gz, tamaro-render.1.gz
+#   lib/systemd/user/tamaro-idle.service   idle start, off until the user enables it
+#   share/tamaro/tamaro-idle.desktop       idle start for a session's autostart
+#                                          folder, copied there by the user
 include(GNUInstallDirs)
 
 install(TARGETS tamaro tamaro-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -19,6 +22,11 @@ install(CODE "
 ")
 install(FILES data/tamaro.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES data/tamaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Idle start, off until the user turns it on: a user service (systemd finds
+# the program on its own search path, /usr/bin or /usr/local/bin), and an
+# autostart entry to copy.
+install(FILES data/tamaro-idle.service DESTINATION lib/systemd/user)
+install(FILES data/tamaro-idle.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/tamaro)
 
 # The icon at every size the renderer draws it, and the manual pages.
 set(icon_files)

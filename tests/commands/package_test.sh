@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 expected='bin/tamaro
 bin/tamaro-render
+lib/systemd/user/tamaro-idle.service
 libexec/xscreensaver/tamaro
 share/applications/tamaro.desktop
 share/icons/hicolor/16x16/apps/tamaro.png
@@ -21,6 +22,7 @@ share/icons/hicolor/32x32/apps/tamaro.png
 share/icons/hicolor/48x48/apps/tamaro.png
 share/man/man1/tamaro-render.1.gz
 share/man/man1/tamaro.1.gz
+share/tamaro/tamaro-idle.desktop
 share/xscreensaver/config/tamaro.xml'
 
 # The package: its files under /usr, nothing else.
@@ -55,6 +57,17 @@ grep -q '<command arg="-root"/>' "$usr/share/xscreensaver/config/tamaro.xml" || 
 grep -q '_label="Tamaro"' "$usr/share/xscreensaver/config/tamaro.xml" || fail "tamaro.xml is not labelled Tamaro"
 desktop-file-validate "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not validate"
 grep -q '^Exec=tamaro /c$' "$usr/share/applications/tamaro.desktop" || fail "the desktop entry does not open the dialog"
+# Idle start, off until the user turns it on: a user service for the
+# graphical session, and an autostart entry that is nowhere a session reads
+# until copied.
+desktop-file-validate "$usr/share/tamaro/tamaro-idle.desktop" || fail "the idle-start entry does not validate"
+grep -q '^Exec=tamaro --idle 10m$' "$usr/share/tamaro/tamaro-idle.desktop" || fail "the idle-start entry does not wait for idle"
+service="$work/root/usr/lib/systemd/user/tamaro-idle.service"
+grep -q '^ExecStart=tamaro --idle 10m$' "$service" || fail "the user service does not wait for idle"
+grep -q '^WantedBy=graphical-session.target$' "$service" || fail "the user service is not for the graphical session"
+grep -q '^Restart=on-failure$' "$service" || fail "the user service is not started again when its source goes"
+"$usr/bin/tamaro" --idle 10m --help >/dev/null 2>&1
+[ $? = 2 ] || fail "the packaged tamaro takes \"--idle 10m --help\" as an idle time"
 for size in 16 32 48 256; do
   got=$(identify -format '%m %wx%h' "$usr/share/icons/hicolor/${size}x$size/apps/tamaro.png" 2>/dev/null)
   [ "$got" = "PNG ${size}x$size" ] || fail "the ${size}x$size icon is $got"

@@ -9,6 +9,10 @@
 #   start_nested_sway                a sway in that sway, whose outputs are its
 #                                    windows (exports WAYLAND_DISPLAY)
 #   start_kwin WIDTH HEIGHT SCALE OUTPUTS   a headless KWin (exports WAYLAND_DISPLAY)
+#   start_gnome mutter|gnome-shell WIDTH HEIGHT   a headless Mutter or GNOME Shell
+#                                    in a session bus of its own (exports
+#                                    WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS);
+#                                    as_gnome_user runs its clients
 # Source it, then call the set-up the test needs.
 
 work=$(mktemp -d)
@@ -17,7 +21,8 @@ started_pids=()
 failed=0
 
 cleanup() {
-  for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # A negative number is a process group's.
+  for pid in "${started_pids[@]}"; do kill -- "$pid" 2>/dev/null; done
   [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -129,6 +134,100 @@ start_kwin() {  # width height scale outputs
   [ -S "$runtime/kwin-test" ] || { echo "FAIL: KWin did not start"; cat "$work/kwin.log"; exit 1; }
   export WAYLAND_DISPLAY="$runtime/kwin-test"
 }
+
+# GNOME's compositor runs as the compositors' user in a process group and a
+# session bus of its own (dbus-run-session); GNOME Shell also gets a second
+# bus that stands in for the system bus (there is no logind here), and finds
+# the desktop entries in "$work/data" first, with the folder of $gnome_path
+# (the program under test) on its PATH: the shell takes a window for an
+# application only where the entry's program can be found, and keeps what
+# the user allowed an application by its entry. Started again once if the
+# shell does not answer within 20 s (its start can hang).
+start_gnome() {  # mutter|gnome-shell width height
+  compositor_user
+  local program=$1 attempt i
+  mkdir -p "$work/data/applications" && chmod -R a+rX "$work/data"
+  cat >"$work/gnome.sh" <<'SCRIPT'
+#!/bin/bash
+echo "$DBUS_SESSION_BUS_ADDRESS" >"$HOME/bus.new" && mv "$HOME/bus.new" "$HOME/bus"
+if [ "$1" = gnome-shell ]; then
+  dbus-daemon --session --nofork --print-address=3 3>"$HOME/system-bus" &
+  for i in $(seq 1 100); do [ -s "$HOME/system-bus" ] && break; sleep 0.05; done
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$HOME/system-bus")
+  export DBUS_SYSTEM_BUS_ADDRESS
+fi
+exec "$@" --headless --wayland --no-x11 --virtual-monitor "$GNOME_SIZE" --wayland-display=gnome-test
+SCRIPT
+  chmod 755 "$work/gnome.sh"
+  for attempt in 1 2; do
+    rm -f "$shared/bus" "$shared/system-bus"
+    setsid env -i PATH="${gnome_path:+$gnome_path:}/usr/bin:/bin" HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
+      XDG_DATA_DIRS="$work/data:/usr/local/share:/usr/share" GNOME_SIZE="${2}x$3" \
+      "${as_user[@]}" dbus-run-session -- "$work/gnome.sh" "$program" >"$work/gnome.log" 2>&1 &
+    gnome_group=$!
+    started_pids+=(-"$gnome_group")
+    export WAYLAND_DISPLAY="$compositor_dir/gnome-test"
+    for i in $(seq 1 200); do
+      if [ -S "$WAYLAND_DISPLAY" ] && [ -s "$shared/bus" ]; then
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$shared/bus")
+        export DBUS_SESSION_BUS_ADDRESS
+        [ "$program" = mutter ] && return 0
+        as_gnome_user gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+          -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null 2>&1 && return 0
+      fi
+      sleep 0.1
+    done
+    echo "$program did not answer within 20 s (attempt $attempt)"
+    kill -- -"$gnome_group" 2>/dev/null
+    wait "$gnome_group" 2>/dev/null
+  done
+  echo "FAIL: $program did not start"; cat "$work/gnome.log"; exit 1
+}
+
+# The GNOME session's driver (gnome_session.py: keys, screenshots, the
+# overview) as a coprocess; `ask COMMAND` gives it one command and waits for
+# its answer, leaving what it printed in $answer.
+start_gnome_driver() {
+  local driver
+  driver=$(user_copy "$(dirname "${BASH_SOURCE[0]}")/gnome_session.py")
+  coproc session { exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" /usr/bin/python3 "$driver" 2>&1; }
+  started_pids+=("$session_PID")
+  answer=
+  read -t 20 -r answer <&"${session[0]}" && [ "$answer" = ready ] || { echo "FAIL: no remote-desktop session: $answer"; exit 1; }
+}
+ask() {  # command...
+  local line
+  echo "$*" >&"${session[1]}"
+  while read -t 20 -r line <&"${session[0]}"; do
+    [ "$line" = done ] && return 0
+    answer=$line
+  done
+  fail "the session did not take \"$*\": $answer"
+  return 1
+}
+
+# Runs a command as the GNOME compositor's user, in its session (its session
+# bus refuses other users), with the sanitizers' settings passed on.
+as_gnome_user() {
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
+    WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
+}
+
+# A program under test, copied where the compositors' user can run it (the
+# checkout may be closed to that user). Prints the copy's path.
+user_copy() {  # program
+  mkdir -p "$work/bin" && chmod 755 "$work/bin"
+  cp "$1" "$work/bin/" && chmod 755 "$work/bin/$(basename "$1")"
+  echo "$work/bin/$(basename "$1")"
+}
+# The leak checker's suppressions, where that user can read them.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
+  cp "${BASH_REMATCH[1]}" "$work/lsan.supp" && chmod 644 "$work/lsan.supp"
+  LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$work/lsan.supp}
+fi
 
 # Waits up to SECONDS for a line matching PATTERN in FILE; the number of
 # matching lines must reach COUNT (default 1).

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The saver under GNOME Shell: a headless GNOME Shell of its own, whose
+# compositor has no layer shell, so the saver shows a fullscreen toplevel.
+# Keys go in through Mutter's remote-desktop API and pictures come from the
+# shell's screenshot call (gnome_session.py). A maximized terminal with a
+# green background stands below. Checks that the monitor is covered, panel
+# and all, and drawing; that the hint stands at the centre of the monitor;
+# that Super and Alt+Tab reach neither the overview nor the window switcher
+# once the user has allowed the shortcuts to be held back; that no key typed
+# under the saver reaches the terminal; and that Escape in the hint ends the
+# saver with status 0 and its window goes.
+# Usage: gnome_shell_test.sh TAMARO
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/setups.sh"
+compositor_user
+tamaro=$(user_copy "$1")
+# The desktop entry as installed; the shell finds its program on its PATH.
+gnome_path=$(dirname "$tamaro")
+mkdir -p "$work/data/applications"
+cp "$here/../../data/tamaro.desktop" "$work/data/applications/"
+start_gnome gnome-shell 1280 720
+
+start_gnome_driver
+ask overview off
+shot() { ask shot "$shared/shot.png" && cp "$shared/shot.png" "$work/$1.png"; }
+pixels() {  # name geometry colour
+  count_colour "$work/$1.png" "$2" "$3"
+}
+
+# A maximized terminal below the panel that keeps what it is typed.
+typed="$shared/typed"
+: >"$typed" && chmod 666 "$typed"
+as_gnome_user foot -m -o colors.background=00ff00 -- sh -c "stty -icanon -echo; exec cat >>'$typed'" \
+  >"$work/foot.log" 2>&1 &
+started_pids+=($!)
+for i in $(seq 1 50); do
+  shot desktop && [ "$(pixels desktop 1280x720+0+0 '#00ff00')" -gt 400000 ] && break
+  sleep 0.2
+done
+[ "$(pixels desktop 1280x720+0+0 '#00ff00')" -gt 400000 ] || fail "the terminal did not show"
+# Without the saver the keys and Super work: the checks below can fail.
+ask tap q
+wait_for_text() { local i; for i in $(seq 1 30); do grep -q "$2" "$1" && return 0; sleep 0.1; done; return 1; }
+wait_for_text "$typed" q || fail "the terminal did not get a key typed before the saver"
+ask tap Super_L
+sleep 0.5
+ask "overview?"
+[ "$answer" = "overview on" ] || fail "Super did not open the overview without the saver: $answer"
+ask overview off
+sleep 0.5
+# What the user's "Allow" in the shell's dialog keeps for the saver.
+ask grant-shortcuts tamaro.desktop
+
+# --- the saver ---
+log="$shared/events.log"
+as_gnome_user env TAMARO_EVENT_LOG="$log" TAMARO_SEED="$title_seed" "$tamaro" /s >"$work/saver.out" 2>&1 &
+saver=$!
+started_pids+=($saver)
+wait_line "$log" "^presenter xdg shell" 10 || fail "no fullscreen toplevel: $(cat "$log" "$work/saver.out")"
+wait_line "$log" "^input held" 5 || fail "the saver's window did not get the keyboard"
+# Covered, the panel too: no green anywhere, and the block's cyan title
+# where the panel's "Activities" stands.
+covered=
+for i in $(seq 1 20); do
+  shot saver
+  if [ "$(pixels saver 1280x720+0+0 '#00ff00')" = 0 ] && [ "$(count_colour "$work/saver.png" 200x24+0+0 '#00FFFF' 25)" -ge 20 ]; then
+    covered=yes; break
+  fi
+  sleep 0.2
+done
+[ -n "$covered" ] || fail "the monitor is not covered: $(pixels saver 1280x720+0+0 '#00ff00') green pixels, no title over the panel"
+before=$(md5sum <"$work/saver.png")
+sleep 1.5
+shot saver-later
+[ "$(md5sum <"$work/saver-later.png")" != "$before" ] || fail "the saver does not draw"
+
+# The hint: at the centre of the monitor, on a character.
+ask tap a
+wait_line "$log" "^hint shown" 3 || fail "a typed character brought no hint"
+sleep 0.3
+shot hint
+centre=$(pixels hint 340x80+470+320 '#000080')
+all=$(pixels hint 1280x720+0+0 '#000080')
+[ "$centre" -ge 5000 ] && [ $((all - centre)) -lt 500 ] ||
+  fail "the hint is not at the centre: $centre of its pixels there, $((all - centre)) elsewhere"
+ask tap b
+wait_line "$log" "^hint closed" 3 || fail "a second character did not close the hint"
+
+# Super and Alt+Tab are the saver's: no overview, no window switcher (the
+# keyboard stays with the saver's window). Each is a key like any other
+# there: it brings the hint, or closes it.
+shown() { grep -c "^hint shown" "$log"; }
+hint_up() { [ "$(shown)" -gt "$(grep -c "^hint closed" "$log")" ]; }
+ask tap Super_L
+wait_line "$log" "^hint shown" 3 2 || fail "Super brought no hint"
+ask "overview?"
+[ "$answer" = "overview off" ] || fail "Super opened the overview over the saver"
+hint_up && ask tap d
+count=$(shown)
+ask press Alt_L
+ask tap Tab
+ask release Alt_L
+wait_line "$log" "^hint shown" 3 $((count + 1)) || fail "Alt+Tab brought no hint"
+sleep 0.5
+grep -q "^input not held" "$log" && fail "the keyboard left the saver's window: $(cat "$log")"
+ask "overview?"
+[ "$answer" = "overview off" ] || fail "Alt+Tab opened the overview"
+
+# Escape in the hint ends the saver with status 0, and its window goes.
+if ! hint_up; then
+  count=$(shown)
+  ask tap c
+  wait_line "$log" "^hint shown" 3 $((count + 1)) || fail "no hint for Escape"
+fi
+ask tap Escape
+wait_exit "$saver" 5 || fail "Escape in the hint did not end the saver"
+[ "$exit_status" = 0 ] || fail "the saver ended with status $exit_status: $(cat "$work/saver.out")"
+sleep 0.5
+shot after
+[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] || fail "the saver's window is still on the monitor"
+ask tap z
+wait_for_text "$typed" z || fail "the terminal did not get a key typed after the saver"
+[ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""
+
+finish gnome_shell "$log" "$work/saver.out"
