@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Idle start ("tamaro --idle 2") on a desktop of the test's own, by the source
+# of idle notices that desktop has:
+#   mutter  GNOME's idle monitor on a headless Mutter's session bus
+#   sway    org_kde_kwin_idle of a headless sway 1.7
+#   kwin    ext_idle_notifier_v1 of a headless KWin
+#   x11     the MIT-SCREEN-SAVER idle time of an Xvfb
+# Checks that the mode names its source, starts the saver once when the idle
+# time has passed since the last key, and not again while the session stays
+# idle; that a key brings the hint and Escape ends the saver; that a second
+# idle period starts it again; and how the mode ends: ended by the session
+# (status 0), or its compositor or bus gone (one line, status 1), the saver
+# with it either way. Where the desktop takes no keys from the test (KWin),
+# the saver is started once and the mode ended.
+# Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/setups.sh"
+kind=$2
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# Bad idle times need no display: one line, status 2.
+for time in 0 25h 10x ""; do
+  "$1" --idle "$time" >"$work/bad.out" 2>&1
+  status=$?
+  [ "$status" = 2 ] && [ "$(wc -l <"$work/bad.out")" = 1 ] ||
+    fail "--idle \"$time\" gave status $status and: $(cat "$work/bad.out")"
+done
+
+log="$work/events.log"
+tamaro=$(realpath "$1")
+run=()  # how the mode is run (as the desktop's user where it needs to be)
+case $kind in
+  mutter)
+    compositor_user
+    tamaro=$(user_copy "$1")
+    start_gnome mutter 1280 720
+    start_gnome_driver
+    log="$shared/events.log"
+    run=(as_gnome_user env TAMARO_EVENT_LOG="$log")
+    key() { ask tap "$1"; }
+    source_name=org.gnome.Mutter.IdleMonitor
+    ;;
+  sway)
+    compositor_user
+    printf 'output * bg #00ff00 solid_color\n' >"$work/sway.conf"
+    start_sway
+    export XDG_RUNTIME_DIR="$work/xdg"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    # The seat keeps a keyboard between the keys typed below.
+    wtype -s 3600000 -k Shift_L &
+    started_pids+=($!)
+    sleep 0.3
+    run=(env TAMARO_EVENT_LOG="$log")
+    key() { if [ "$1" = Escape ]; then wtype -k Escape; else wtype "$1"; fi; }
+    source_name=org_kde_kwin_idle
+    ;;
+  kwin)
+    start_kwin 1280 720 1 1
+    export XDG_RUNTIME_DIR="$work/xdg"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    run=(env TAMARO_EVENT_LOG="$log")
+    key=
+    source_name=ext_idle_notifier_v1
+    ;;
+  x11)
+    # Without the extension the mode cannot tell idle: one line, status 1.
+    XVFB_OPTIONS="-extension MIT-SCREEN-SAVER" start_x 640 480
+    "$tamaro" --idle 2 >"$work/noext.out" 2>&1
+    status=$?
+    [ "$status" = 1 ] && [ "$(wc -l <"$work/noext.out")" = 1 ] && grep -q MIT-SCREEN-SAVER "$work/noext.out" ||
+      fail "an X display without MIT-SCREEN-SAVER gave status $status and: $(cat "$work/noext.out")"
+    kill "$x_pid"; wait "$x_pid" 2>/dev/null
+    start_x 640 480
+    run=(env TAMARO_EVENT_LOG="$log")
+    key() { xdotool key "$1"; }
+    source_name=MIT-SCREEN-SAVER
+    ;;
+  *) echo "usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11"; exit 2 ;;
+esac
+savers() { pgrep -f -x "$tamaro /s" | wc -l; }
+[ "$(savers)" = 0 ] || { echo "FAIL: a saver of this build runs already"; exit 1; }
+
+"${run[@]}" "$tamaro" --idle 2 >"$work/idle.out" 2>&1 &
+idle=$!
+started_pids+=($idle)
+wait_line "$log" "^waiting for 2 s idle by $source_name\$" 10 ||
+  fail "the mode does not wait by $source_name: $(cat "$log" "$work/idle.out")"
+
+# The saver starts once the idle time has passed since the last key.
+if [ "$(type -t key)" = function ]; then
+  sleep 0.5
+  key Shift_L
+  keyed=$(date +%s%N)
+  wait_line "$log" "^saver started" 8 || fail "the saver did not start after 2 s idle: $(cat "$log")"
+  after=$((($(date +%s%N) - keyed) / 1000000))
+  [ "$after" -ge 1500 ] || fail "the saver started $after ms after a key, before the idle time"
+else
+  wait_line "$log" "^saver started" 8 || fail "the saver did not start after 2 s idle: $(cat "$log")"
+fi
+wait_line "$log" "^block " 5 || fail "the started saver does not draw: $(cat "$log" "$work/idle.out")"
+sleep 3
+[ "$(grep -c "^saver started" "$log")" = 1 ] && [ "$(grep -c "^start$" "$log")" = 1 ] ||
+  fail "the saver was started more than once in one idle period: $(cat "$log")"
+[ "$(savers)" = 1 ] || fail "$(savers) savers run"
+
+if [ "$(type -t key)" = function ]; then
+  # A key brings the hint, Escape ends the saver; the next idle period
+  # starts it again.
+  key a
+  wait_line "$log" "^hint shown" 3 || fail "a key brought no hint"
+  key Escape
+  wait_line "$log" "^saver ended with status 0" 5 || fail "Escape did not end the saver: $(cat "$log")"
+  wait_line "$log" "^saver started" 8 2 || fail "a second idle period did not start the saver: $(cat "$log")"
+  wait_line "$log" "^block " 5 2 || fail "the second saver does not draw"
+fi
+
+# How the mode ends: its source gone, or ended by the session.
+case $kind in
+  mutter)
+    # The session bus goes away.
+    kill "$(pgrep -g "$gnome_group" -x dbus-daemon | head -1)"
+    wait_exit "$idle" 10 || fail "the mode did not end when the session bus went away"
+    gone=bus ;;
+  sway)
+    kill "$sway_pid"
+    wait_exit "$idle" 10 || fail "the mode did not end when the compositor went away"
+    gone=compositor ;;
+  *)
+    kill "$idle"
+    wait_exit "$idle" 5 || fail "the mode did not end on SIGTERM"
+    gone= ;;
+esac
+if [ -n "$gone" ]; then
+  [ "$exit_status" = 1 ] && [ "$(wc -l <"$work/idle.out")" = 1 ] ||
+    fail "with its $gone gone the mode ended with status $exit_status and: $(cat "$work/idle.out")"
+else
+  [ "$exit_status" = 0 ] || fail "the mode ended with status $exit_status on SIGTERM: $(cat "$work/idle.out")"
+fi
+for i in $(seq 1 50); do [ "$(savers)" = 0 ] && break; sleep 0.1; done
+[ "$(savers)" = 0 ] || fail "the saver outlived the mode"
+
+finish "idle_start_$kind" "$log" "$work/idle.out"
