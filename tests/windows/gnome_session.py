@@ -12,6 +12,9 @@ answers each with "done", and says "ready" once it can take them:
   grant-shortcuts APP                    what the user's "Allow" in GNOME Shell's
                                          shortcuts-inhibit dialog keeps for the app
                                          (its desktop entry's id) in the permission store
+  inhibit-idle on|off                    stands in for GNOME's session manager, whose
+                                         IsInhibited says whether something (a video
+                                         playing) holds idle back
 """
 import sys
 import time
@@ -74,6 +77,30 @@ def grant_shortcuts(app):
                   Gio.DBusCallFlags.NONE, 10000, None)
 
 
+# The session manager's one call the saver makes: IsInhibited(flags), with
+# 8 the flag for idle.
+SESSION_MANAGER_XML = """<node><interface name="org.gnome.SessionManager">
+  <method name="IsInhibited"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>
+</interface></node>"""
+idle_inhibited = False
+session_manager = None
+
+
+def on_session_manager_call(connection, sender, path, interface, method, args, invocation):
+    invocation.return_value(GLib.Variant("(b)", (idle_inhibited and bool(args[0] & 8),)))
+
+
+def inhibit_idle(on):
+    global idle_inhibited, session_manager
+    idle_inhibited = on
+    if session_manager is None:
+        info = Gio.DBusNodeInfo.new_for_xml(SESSION_MANAGER_XML)
+        bus.register_object("/org/gnome/SessionManager", info.interfaces[0], on_session_manager_call, None, None)
+        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                      GLib.Variant("(su)", ("org.gnome.SessionManager", 4)), None, Gio.DBusCallFlags.NONE, 5000, None)
+        session_manager = True
+
+
 session = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession", None,
                GLib.VariantType("(o)"))[0]
 call(session, SESSION, "Start")
@@ -83,10 +110,12 @@ key("Shift_L", True)
 key("Shift_L", False)
 time.sleep(0.3)
 print("ready", flush=True)
-for line in sys.stdin:
+
+
+def run(line):
     words = line.split()
     if not words:
-        continue
+        return
     if words[0] == "tap":
         key(words[1], True)
         key(words[1], False)
@@ -104,8 +133,27 @@ for line in sys.stdin:
         overview()
     elif words[0] == "grant-shortcuts":
         grant_shortcuts(words[1])
+    elif words[0] == "inhibit-idle":
+        inhibit_idle(words[1] == "on")
     elif words[0] == "sleep":
         time.sleep(float(words[1]))
     else:
         raise SystemExit(f"gnome_session: unknown command {line.strip()!r}")
     print("done", flush=True)
+
+
+# Commands come in while the bus is served (the stand-in session manager).
+loop = GLib.MainLoop()
+
+
+def on_input(channel, condition):
+    line = channel.readline()
+    if not line:
+        loop.quit()
+        return False
+    run(line)
+    return True
+
+
+GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_input)
+loop.run()

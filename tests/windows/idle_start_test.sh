@@ -6,7 +6,8 @@
 #   kwin    ext_idle_notifier_v1 of a headless KWin
 #   x11     the MIT-SCREEN-SAVER idle time of an Xvfb
 # Checks that the mode names its source, starts the saver once when the idle
-# time has passed since the last key, and not again while the session stays
+# time has passed since the last key (not while GNOME's session manager says
+# idle is inhibited), and not again while the session stays
 # idle; that a key brings the hint and Escape ends the saver; that a second
 # idle period starts it again; and how the mode ends: ended by the session
 # (status 0), or its compositor or bus gone (one line, status 1), the saver
@@ -87,6 +88,16 @@ started_pids+=($idle)
 wait_line "$log" "^waiting for 2 s idle by $source_name\$" 10 ||
   fail "the mode does not wait by $source_name: $(cat "$log" "$work/idle.out")"
 
+# Where GNOME's session manager says something holds idle back (a video
+# playing), the idle period starts no saver.
+if [ "$kind" = mutter ]; then
+  ask inhibit-idle on
+  key Shift_L
+  wait_line "$log" "^idle inhibited" 8 || fail "an inhibited idle period was not said: $(cat "$log")"
+  grep -q "^saver started" "$log" && fail "the saver started while idle was inhibited"
+  ask inhibit-idle off
+fi
+
 # The saver starts once the idle time has passed since the last key.
 if [ "$(type -t key)" = function ]; then
   sleep 0.5
@@ -132,7 +143,8 @@ case $kind in
     gone= ;;
 esac
 if [ -n "$gone" ]; then
-  [ "$exit_status" = 1 ] && [ "$(wc -l <"$work/idle.out")" = 1 ] ||
+  # (the saver's own words, if it says any as it goes, are not the mode's)
+  [ "$exit_status" = 1 ] && [ "$(grep -c "^tamaro: " "$work/idle.out")" = 1 ] ||
     fail "with its $gone gone the mode ended with status $exit_status and: $(cat "$work/idle.out")"
 else
   [ "$exit_status" = 0 ] || fail "the mode ended with status $exit_status on SIGTERM: $(cat "$work/idle.out")"
