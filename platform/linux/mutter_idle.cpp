@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QFileInfo>
 #include <cstdlib>
 #include <iostream>
 
@@ -26,10 +27,23 @@ QDBusMessage Call(const QString& method, const QVariantList& arguments = {}) {
   return call;
 }
 
+// A session bus the environment names, or the user's own in the runtime
+// directory. Without either the bus library would start a bus of its own
+// for the X display (dbus-launch): a bus that no desktop is on.
+bool SessionBusNamed() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
 }  // namespace
 
 std::unique_ptr<MutterIdle> MutterIdle::Open(std::uint32_t seconds, std::function<void()> idle,
                                              std::function<void()> active, std::string& why) {
+  if (!SessionBusNamed()) {
+    why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
+    return nullptr;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     why = "no session bus: " + bus.lastError().message().toStdString();

@@ -37,7 +37,7 @@ std::unique_ptr<X11Idle> X11Idle::Open(std::uint32_t seconds, std::function<void
   watch->timer_.setSingleShot(true);
   watch->timer_.setTimerType(Qt::CoarseTimer);
   QObject::connect(&watch->timer_, &QTimer::timeout, watch.get(), [w = watch.get()] { w->Look(); });
-  watch->Look();
+  watch->timer_.start(0);  // the first look from the loop, once the mode has said what it waits for
   return watch;
 }
 

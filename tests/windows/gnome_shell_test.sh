@@ -13,6 +13,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/setups.sh"
+full_leak_stacks
 compositor_user
 tamaro=$(user_copy "$1")
 # The desktop entry as installed; the shell finds its program on its PATH.

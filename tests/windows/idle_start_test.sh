@@ -17,8 +17,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/setups.sh"
+full_leak_stacks
 kind=$2
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 
 # Bad idle times need no display: one line, status 2.
 for time in 0 25h 10x ""; do

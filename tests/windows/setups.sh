@@ -135,6 +135,14 @@ start_kwin() {  # width height scale outputs
   export WAYLAND_DISPLAY="$runtime/kwin-test"
 }
 
+# Under AddressSanitizer a leak's stack must reach past libwayland-client
+# (built without frame pointers) for the suppression of Qt's own Wayland
+# connection to apply: tests whose saver ends on a Wayland display call this.
+full_leak_stacks() {
+  [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+  return 0
+}
+
 # GNOME's compositor runs as the compositors' user in a process group and a
 # session bus of its own (dbus-run-session); GNOME Shell also gets a second
 # bus that stands in for the system bus (there is no logind here), and finds

@@ -14,10 +14,7 @@ pointer=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/setups.sh"
 compositor_user  # the configuration below names "$shared"
-# Under AddressSanitizer a leak's stack must reach past libwayland-client
-# (built without frame pointers) for the suppression of Qt's own Wayland
-# connection to apply.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+full_leak_stacks
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset DISPLAY QT_QPA_PLATFORM
@@ -290,6 +287,14 @@ if command -v weston >/dev/null; then
     sleep 2
     grep -q "^window 0 unseen" "$fallback_log" && fail "weston's output was found unseen"
     kill "$fallback" 2>/dev/null
+    # weston tells no client of idle time, and this test's bus has no GNOME:
+    # idle start says so in one line and ends with 1.
+    WAYLAND_DISPLAY="$weston_dir/wayland-w" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+      timeout 10 "$tamaro" --idle 5 >"$work/weston-idle.out" 2>&1
+    status=$?
+    [ "$status" = 1 ] && [ "$(wc -l <"$work/weston-idle.out")" = 1 ] &&
+      grep -q "neither ext_idle_notifier_v1 nor org_kde_kwin_idle" "$work/weston-idle.out" ||
+      fail "idle start under weston gave status $status and: $(cat "$work/weston-idle.out")"
   else
     echo "note: weston's headless backend does not start here; fallback not checked"
     cat "$work/weston.log"
