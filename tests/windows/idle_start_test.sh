@@ -39,7 +39,7 @@ case $kind in
     start_gnome mutter 1280 720
     start_gnome_driver
     log="$shared/events.log"
-    run=(as_gnome_user env TAMARO_EVENT_LOG="$log")
+    run=("${as_user[@]}" "${gnome_env[@]}" TAMARO_EVENT_LOG="$log")
     key() { ask tap "$1"; }
     source_name=org.gnome.Mutter.IdleMonitor
     ;;
@@ -80,12 +80,11 @@ case $kind in
     ;;
   *) echo "usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11"; exit 2 ;;
 esac
-savers() { pgrep -f -x "$tamaro /s" | wc -l; }
-[ "$(savers)" = 0 ] || { echo "FAIL: a saver of this build runs already"; exit 1; }
-
 "${run[@]}" "$tamaro" --idle 2 >"$work/idle.out" 2>&1 &
 idle=$!
 started_pids+=($idle)
+# The savers the mode runs (other tests may run this build beside it).
+savers() { pgrep -P "$idle" -f -x "$tamaro /s"; }
 wait_line "$log" "^waiting for 2 s idle by $source_name\$" 10 ||
   fail "the mode does not wait by $source_name: $(cat "$log" "$work/idle.out")"
 
@@ -114,7 +113,7 @@ wait_line "$log" "^block " 5 || fail "the started saver does not draw: $(cat "$l
 sleep 3
 [ "$(grep -c "^saver started" "$log")" = 1 ] && [ "$(grep -c "^start$" "$log")" = 1 ] ||
   fail "the saver was started more than once in one idle period: $(cat "$log")"
-[ "$(savers)" = 1 ] || fail "$(savers) savers run"
+[ "$(savers | wc -l)" = 1 ] || fail "$(savers | wc -l) savers run"
 
 if [ "$(type -t key)" = function ]; then
   # A key brings the hint, Escape ends the saver; the next idle period
@@ -128,6 +127,8 @@ if [ "$(type -t key)" = function ]; then
 fi
 
 # How the mode ends: its source gone, or ended by the session.
+saver=$(savers | head -1)
+[ -n "$saver" ] || fail "no saver runs before the mode ends"
 case $kind in
   mutter)
     # The session bus goes away.
@@ -150,7 +151,7 @@ if [ -n "$gone" ]; then
 else
   [ "$exit_status" = 0 ] || fail "the mode ended with status $exit_status on SIGTERM: $(cat "$work/idle.out")"
 fi
-for i in $(seq 1 50); do [ "$(savers)" = 0 ] && break; sleep 0.1; done
-[ "$(savers)" = 0 ] || fail "the saver outlived the mode"
+for i in $(seq 1 50); do kill -0 "${saver:-0}" 2>/dev/null || break; sleep 0.1; done
+kill -0 "${saver:-0}" 2>/dev/null && fail "the saver outlived the mode"
 
 finish "idle_start_$kind" "$log" "$work/idle.out"

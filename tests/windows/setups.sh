@@ -179,6 +179,7 @@ SCRIPT
       if [ -S "$WAYLAND_DISPLAY" ] && [ -s "$shared/bus" ]; then
         DBUS_SESSION_BUS_ADDRESS=$(cat "$shared/bus")
         export DBUS_SESSION_BUS_ADDRESS
+        set_gnome_env
         [ "$program" = mutter ] && return 0
         as_gnome_user gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
           -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null 2>&1 && return 0
@@ -198,8 +199,7 @@ SCRIPT
 start_gnome_driver() {
   local driver
   driver=$(user_copy "$(dirname "${BASH_SOURCE[0]}")/gnome_session.py")
-  coproc session { exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
-    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" /usr/bin/python3 "$driver" 2>&1; }
+  coproc session { exec "${as_user[@]}" "${gnome_env[@]}" /usr/bin/python3 "$driver" 2>&1; }
   started_pids+=("$session_PID")
   answer=
   read -t 20 -r answer <&"${session[0]}" && [ "$answer" = ready ] || { echo "FAIL: no remote-desktop session: $answer"; exit 1; }
@@ -216,12 +216,15 @@ ask() {  # command...
 }
 
 # Runs a command as the GNOME compositor's user, in its session (its session
-# bus refuses other users), with the sanitizers' settings passed on.
-as_gnome_user() {
-  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
-    WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
-    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
+# bus refuses other users), with the sanitizers' settings passed on. A
+# process that must be the command itself (its id taken with $!) is started
+# as "${as_user[@]}" "${gnome_env[@]}" COMMAND instead.
+as_gnome_user() { "${as_user[@]}" "${gnome_env[@]}" "$@"; }
+set_gnome_env() {
+  gnome_env=(env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir"
+    WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"}
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"})
 }
 
 # A program under test, copied where the compositors' user can run it (the
