@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The saver under GNOME Shell: a headless GNOME Shell of its own, whose
-# compositor has no layer shell, so the saver shows a fullscreen toplevel.
+# compositor has no layer shell, so the saver shows a fullscreen toplevel on
+# each of its two monitors (1280x720, and 800x600 to its right).
 # Keys go in through Mutter's remote-desktop API and pictures come from the
 # shell's screenshot call (gnome_session.py). A maximized terminal with a
-# green background stands below. Checks that the monitor is covered, panel
-# and all, and drawing; that the hint stands at the centre of the monitor;
+# green background stands on the first monitor. Checks that both monitors
+# are covered, panel and all, and drawing; that the hint stands at the centre of the monitor;
 # that Super and Alt+Tab reach neither the overview nor the window switcher
 # once the user has allowed the shortcuts to be held back; that no key typed
 # under the saver reaches the terminal; and that Escape in the hint ends the
@@ -20,7 +21,7 @@ tamaro=$(user_copy "$1")
 gnome_path=$(dirname "$tamaro")
 mkdir -p "$work/data/applications"
 cp "$here/../../data/tamaro.desktop" "$work/data/applications/"
-start_gnome gnome-shell 1280 720
+start_gnome gnome-shell 1280 720 800x600
 
 start_gnome_driver
 ask overview off
@@ -40,6 +41,10 @@ for i in $(seq 1 50); do
   sleep 0.2
 done
 [ "$(pixels desktop 1280x720+0+0 '#00ff00')" -gt 400000 ] || fail "the terminal did not show"
+# The second monitor shows the desktop's background: its colour, at its middle.
+second=800x600+1280+0
+desk_colour=$(convert "$work/desktop.png" -format '#%[hex:p{1680,300}]' info: | cut -c1-7)
+[ "$(pixels desktop "$second" "$desk_colour")" -gt 400000 ] || fail "the second monitor does not show the desktop ($desk_colour)"
 # Without the saver the keys and Super work: the checks below can fail.
 ask tap q
 wait_for_text() { local i; for i in $(seq 1 30); do grep -q "$2" "$1" && return 0; sleep 0.1; done; return 1; }
@@ -71,18 +76,24 @@ for i in $(seq 1 20); do
   sleep 0.2
 done
 [ -n "$covered" ] || fail "the monitor is not covered: $(pixels saver 1280x720+0+0 '#00ff00') green pixels, no title over the panel"
-before=$(md5sum <"$work/saver.png")
+wait_line "$log" "^monitors 2" 1 || fail "not two monitors: $(cat "$log")"
+[ "$(pixels saver "$second" "$desk_colour")" -lt 1000 ] ||
+  fail "the second monitor is not covered: $(pixels saver "$second" "$desk_colour") pixels of the desktop"
 sleep 1.5
 shot saver-later
-[ "$(md5sum <"$work/saver-later.png")" != "$before" ] || fail "the saver does not draw"
+for monitor in 1280x720+0+0 "$second"; do
+  [ "$(convert "$work/saver.png" -crop "$monitor" +repage rgb:- | md5sum)" != \
+    "$(convert "$work/saver-later.png" -crop "$monitor" +repage rgb:- | md5sum)" ] || fail "the monitor at $monitor does not draw"
+done
 
-# The hint: at the centre of the monitor, on a character.
+# The hint: at the centre of the first monitor (the pointer's), on a
+# character.
 ask tap a
 wait_line "$log" "^hint shown" 3 || fail "a typed character brought no hint"
 sleep 0.3
 shot hint
 centre=$(pixels hint 340x80+470+320 '#000080')
-all=$(pixels hint 1280x720+0+0 '#000080')
+all=$(pixels hint 2080x720+0+0 '#000080')
 [ "$centre" -ge 5000 ] && [ $((all - centre)) -lt 500 ] ||
   fail "the hint is not at the centre: $centre of its pixels there, $((all - centre)) elsewhere"
 ask tap b
@@ -99,12 +110,14 @@ ask "overview?"
 [ "$answer" = "overview off" ] || fail "Super opened the overview over the saver"
 hint_up && ask tap d
 count=$(shown)
+held=$(grep -c "^input" "$log")
 ask press Alt_L
 ask tap Tab
 ask release Alt_L
 wait_line "$log" "^hint shown" 3 $((count + 1)) || fail "Alt+Tab brought no hint"
 sleep 0.5
-grep -q "^input not held" "$log" && fail "the keyboard left the saver's window: $(cat "$log")"
+[ "$(grep -c "^input" "$log")" = "$held" ] && [ "$(grep "^input" "$log" | tail -1)" = "input held" ] ||
+  fail "the keyboard left the saver's windows: $(cat "$log")"
 ask "overview?"
 [ "$answer" = "overview off" ] || fail "Alt+Tab opened the overview"
 
@@ -119,7 +132,8 @@ wait_exit "$saver" 5 || fail "Escape in the hint did not end the saver"
 [ "$exit_status" = 0 ] || fail "the saver ended with status $exit_status: $(cat "$work/saver.out")"
 sleep 0.5
 shot after
-[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] || fail "the saver's window is still on the monitor"
+[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(pixels after "$second" "$desk_colour")" -gt 400000 ] ||
+  fail "the saver's windows are still on the monitors"
 ask tap z
 wait_for_text "$typed" z || fail "the terminal did not get a key typed after the saver"
 [ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""

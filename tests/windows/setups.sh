@@ -9,7 +9,7 @@
 #   start_nested_sway                a sway in that sway, whose outputs are its
 #                                    windows (exports WAYLAND_DISPLAY)
 #   start_kwin WIDTH HEIGHT SCALE OUTPUTS   a headless KWin (exports WAYLAND_DISPLAY)
-#   start_gnome mutter|gnome-shell WIDTH HEIGHT   a headless Mutter or GNOME Shell
+#   start_gnome mutter|gnome-shell WIDTH HEIGHT [WxH...]   a headless Mutter or GNOME Shell
 #                                    in a session bus of its own (exports
 #                                    WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS);
 #                                    as_gnome_user runs its clients
@@ -151,9 +151,11 @@ full_leak_stacks() {
 # application only where the entry's program can be found, and keeps what
 # the user allowed an application by its entry. Started again once if the
 # shell does not answer within 20 s (its start can hang).
-start_gnome() {  # mutter|gnome-shell width height
+start_gnome() {  # mutter|gnome-shell width height [further monitors, WxH...]
   compositor_user
-  local program=$1 attempt i
+  local program=$1 monitors="${2}x$3" attempt i
+  shift 3
+  [ $# -gt 0 ] && monitors="$monitors $*"
   mkdir -p "$work/data/applications" && chmod -R a+rX "$work/data"
   cat >"$work/gnome.sh" <<'SCRIPT'
 #!/bin/bash
@@ -164,13 +166,15 @@ if [ "$1" = gnome-shell ]; then
   DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$HOME/system-bus")
   export DBUS_SYSTEM_BUS_ADDRESS
 fi
-exec "$@" --headless --wayland --no-x11 --virtual-monitor "$GNOME_SIZE" --wayland-display=gnome-test
+monitors=()
+for size in $GNOME_MONITORS; do monitors+=(--virtual-monitor "$size"); done
+exec "$1" --headless --wayland --no-x11 "${monitors[@]}" --wayland-display=gnome-test
 SCRIPT
   chmod 755 "$work/gnome.sh"
   for attempt in 1 2; do
     rm -f "$shared/bus" "$shared/system-bus"
     setsid env -i PATH="${gnome_path:+$gnome_path:}/usr/bin:/bin" HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
-      XDG_DATA_DIRS="$work/data:/usr/local/share:/usr/share" GNOME_SIZE="${2}x$3" \
+      XDG_DATA_DIRS="$work/data:/usr/local/share:/usr/share" GNOME_MONITORS="$monitors" \
       "${as_user[@]}" dbus-run-session -- "$work/gnome.sh" "$program" >"$work/gnome.log" 2>&1 &
     gnome_group=$!
     started_pids+=(-"$gnome_group")
