@@ -38,10 +38,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // A preview request ends with no window; a line that matches nothing ends
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
-  // No daemon's hack and no console for a help text on Windows.
-  // The version is in the file's properties.
+  // No daemon's hack and no console for a help text on Windows, and no idle
+  // start: Windows starts its screen saver itself. The version is in the
+  // file's properties.
   if (action == StartAction::Unknown || action == StartAction::DrawInto || action == StartAction::ShowHelp ||
-      action == StartAction::ShowVersion)
+      action == StartAction::ShowVersion || action == StartAction::WaitForIdle)
     return 2;
 
   // A second copy in this session ends at once. The lines above that show

@@ -27,9 +27,9 @@ export TAMARO_EVENT_LOG="Z:$(echo "$log" | tr / '\\')"
 export TAMARO_SEED=$title_seed  # a first block that leaves its title alone
 
 # Lines that show no window.
-for line in "/p 1234" "/P" "/x" "/s 5"; do
+for line in "/p 1234" "/P" "/x" "/s 5" "--idle 10m"; do
   want=0
-  case "$line" in /x | "/s 5") want=2 ;; esac
+  case "$line" in /x | "/s 5" | --idle*) want=2 ;; esac
   timeout 60 wine "$work/tamaro.scr" $line >/dev/null 2>&1
   status=$?
   [ "$status" = "$want" ] || fail "\"$line\" ended with $status, wanted $want"
