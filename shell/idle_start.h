@@ -12,6 +12,10 @@
 
 namespace tamaro {
 
+// What the mode's own error lines begin with: the saver it runs writes to
+// the same output, and says "tamaro: ".
+inline constexpr std::string_view kIdleSpeaker = "tamaro --idle: ";
+
 // The longest idle time the mode takes: a day.
 inline constexpr std::uint32_t kLongestIdleSeconds = 24 * 60 * 60;
 

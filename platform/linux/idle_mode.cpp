@@ -30,7 +30,7 @@ void MakeSaver(QProcess& process) {
 bool StartSaver(QProcess& process) {
   process.start();
   if (process.waitForStarted(5000)) return true;
-  std::cerr << "tamaro: cannot start the saver: " << process.errorString().toStdString() << "\n";
+  std::cerr << kIdleSpeaker << "cannot start the saver: " << process.errorString().toStdString() << "\n";
   return false;
 }
 
@@ -62,14 +62,14 @@ int RunIdleMode(char* program, std::uint32_t seconds, bool wayland) {
     bool no_display = false;
     notice = wayland::IdleNotice::Open(seconds, idle, active, no_display, why_wayland);
     if (no_display) {
-      std::cerr << "tamaro: " << why_wayland << "\n";
+      std::cerr << kIdleSpeaker << why_wayland << "\n";
       return 1;
     }
   }
   if (!notice) mutter = MutterIdle::Open(seconds, idle, active, why_mutter);
   if (!notice && !mutter && !wayland) x11 = X11Idle::Open(seconds, idle, active, why_x11);
   if (!notice && !mutter && !x11) {
-    std::cerr << "tamaro: nothing here tells when the session is idle: "
+    std::cerr << kIdleSpeaker << "nothing here tells when the session is idle: "
               << (wayland ? why_wayland : why_x11) << "; " << why_mutter << "\n";
     return 1;
   }

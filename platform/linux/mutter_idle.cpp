@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "engine/event_log.h"
+#include "shell/idle_start.h"
 
 namespace tamaro::linux_idle {
 namespace {
@@ -102,7 +103,7 @@ bool MutterIdle::IdleInhibited() {
 }
 
 void MutterIdle::Lost(const char* what) {
-  std::cerr << "tamaro: " << what << "\n";
+  std::cerr << kIdleSpeaker << what << "\n";
   std::_Exit(1);
 }
 

@@ -51,7 +51,7 @@ void X11Idle::Look() {
   xcb_screensaver_query_info_reply_t* info =
       xcb_screensaver_query_info_reply(connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
   if (!info) {
-    std::cerr << "tamaro: the connection to the X display was lost\n";
+    std::cerr << kIdleSpeaker << "the connection to the X display was lost\n";
     std::_Exit(1);
   }
   const std::uint64_t idle_milliseconds = info->ms_since_user_input;

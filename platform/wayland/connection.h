@@ -64,6 +64,9 @@ class Connection : public QObject {
 
   void Flush();
 
+  // Who says that the connection was lost: the saver, or its idle start.
+  std::string_view speaker = "tamaro: ";
+
  private:
   explicit Connection(wl_display* display) : display_(display) {}
   void OnGlobal(wl_registry* registry, std::uint32_t name, std::string_view interface, std::uint32_t version);

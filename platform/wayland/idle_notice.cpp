@@ -32,6 +32,7 @@ std::unique_ptr<IdleNotice> IdleNotice::Open(std::uint32_t seconds, std::functio
     no_display = true;
     return nullptr;
   }
+  notice->connection_->speaker = kIdleSpeaker;
   IdleNotice& self = *notice;
   auto take = [&self](wl_registry* registry, std::uint32_t name, std::string_view what, std::uint32_t version) {
     if (what == wl_seat_interface.name && !self.seat_) {

@@ -145,8 +145,8 @@ case $kind in
     gone= ;;
 esac
 if [ -n "$gone" ]; then
-  # (the saver's own words, if it says any as it goes, are not the mode's)
-  [ "$exit_status" = 1 ] && [ "$(grep -c "^tamaro: " "$work/idle.out")" = 1 ] ||
+  # (the saver's own words, if it says any as it goes, begin "tamaro: ")
+  [ "$exit_status" = 1 ] && [ "$(grep -c "^tamaro --idle: " "$work/idle.out")" = 1 ] ||
     fail "with its $gone gone the mode ended with status $exit_status and: $(cat "$work/idle.out")"
 else
   [ "$exit_status" = 0 ] || fail "the mode ended with status $exit_status on SIGTERM: $(cat "$work/idle.out")"
