@@ -5,15 +5,17 @@
 #   sway    org_kde_kwin_idle of a headless sway 1.7
 #   kwin    ext_idle_notifier_v1 of a headless KWin
 #   x11     the MIT-SCREEN-SAVER idle time of an Xvfb
+#   gnome-x11  GNOME's idle monitor of a Mutter managing an Xvfb's windows
 # Checks that the mode names its source, starts the saver once when the idle
 # time has passed since the last key (not while GNOME's session manager says
 # idle is inhibited), and not again while the session stays
 # idle; that a key brings the hint and Escape ends the saver; that a second
 # idle period starts it again; and how the mode ends: ended by the session
-# (status 0), or its compositor or bus gone (one line, status 1), the saver
+# (status 0), or its compositor, idle monitor or bus gone (one line, status
+# 1), the saver
 # with it either way. Where the desktop takes no keys from the test (KWin),
 # the saver is started once and the mode ended.
-# Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11
+# Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/setups.sh"
@@ -78,7 +80,29 @@ case $kind in
     key() { xdotool key "$1"; }
     source_name=MIT-SCREEN-SAVER
     ;;
-  *) echo "usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11"; exit 2 ;;
+  gnome-x11)
+    # GNOME under X11: Mutter as the window manager, in a session bus of its
+    # own; the idle monitor comes before the X server's idle time.
+    start_x 1024 768
+    printf '#!/bin/bash\necho "$DBUS_SESSION_BUS_ADDRESS" >"$1.new" && mv "$1.new" "$1"\nexec mutter --x11 --replace\n' \
+      >"$work/mutter-x11.sh"
+    setsid dbus-run-session -- bash "$work/mutter-x11.sh" "$work/bus" >"$work/mutter.log" 2>&1 &
+    mutter_group=$!
+    started_pids+=(-"$mutter_group")
+    for i in $(seq 1 100); do
+      if [ -s "$work/bus" ]; then
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+        export DBUS_SESSION_BUS_ADDRESS
+        gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner \
+          org.gnome.Mutter.IdleMonitor 2>/dev/null | grep -q true && break
+      fi
+      sleep 0.1
+    done
+    run=(env TAMARO_EVENT_LOG="$log")
+    key() { xdotool key "$1"; }
+    source_name=org.gnome.Mutter.IdleMonitor
+    ;;
+  *) echo "usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11"; exit 2 ;;
 esac
 "${run[@]}" "$tamaro" --idle 2 >"$work/idle.out" 2>&1 &
 idle=$!
@@ -139,6 +163,12 @@ case $kind in
     kill "$sway_pid"
     wait_exit "$idle" 10 || fail "the mode did not end when the compositor went away"
     gone=compositor ;;
+  gnome-x11)
+    # The window manager ends; the bus stays.
+    kill "$(pgrep -g "$mutter_group" -x mutter)"
+    wait_exit "$idle" 10 || fail "the mode did not end when GNOME's idle monitor went away"
+    grep -q "idle monitor left the session bus" "$work/idle.out" || fail "the mode did not say the idle monitor left"
+    gone="idle monitor" ;;
   *)
     kill "$idle"
     wait_exit "$idle" 5 || fail "the mode did not end on SIGTERM"
