@@ -7,20 +7,21 @@
 #   x11     the MIT-SCREEN-SAVER idle time of an Xvfb
 #   gnome-x11  GNOME's idle monitor of a Mutter managing an Xvfb's windows
 # Checks that the mode names its source, starts the saver once when the idle
-# time has passed since the last key (not while GNOME's session manager says
-# idle is inhibited), and not again while the session stays
+# time has passed since the last key (not while a window holds idle back on
+# sway and KWin, nor while GNOME's session manager says idle is inhibited), and not again while the session stays
 # idle; that a key brings the hint and Escape ends the saver; that a second
 # idle period starts it again; and how the mode ends: ended by the session
 # (status 0), or its compositor, idle monitor or bus gone (one line, status
 # 1), the saver
 # with it either way. Where the desktop takes no keys from the test (KWin),
 # the saver is started once and the mode ended.
-# Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11
+# Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11 WAYLAND_INHIBIT
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/setups.sh"
 full_leak_stacks
 kind=$2
+inhibit=${3:-}
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 
 # Bad idle times need no display: one line, status 2.
@@ -104,6 +105,16 @@ case $kind in
     ;;
   *) echo "usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11"; exit 2 ;;
 esac
+# On sway and KWin a window that holds idle back (a video player's, say)
+# stands from before the mode starts.
+inhibitor=
+if [ "$kind" = sway ] || [ "$kind" = kwin ]; then
+  "$inhibit" >"$work/inhibit.out" 2>&1 &
+  inhibitor=$!
+  started_pids+=($inhibitor)
+  wait_line "$work/inhibit.out" "^inhibiting" 5 || fail "no window holds idle back: $(cat "$work/inhibit.out")"
+fi
+
 "${run[@]}" "$tamaro" --idle 2 >"$work/idle.out" 2>&1 &
 idle=$!
 started_pids+=($idle)
@@ -112,6 +123,14 @@ savers() { pgrep -P "$idle" -f -x "$tamaro /s"; }
 wait_line "$log" "^waiting for 2 s idle by $source_name\$" 10 ||
   fail "the mode does not wait by $source_name: $(cat "$log" "$work/idle.out")"
 
+# While a window holds idle back the compositor says nothing, and nothing
+# starts; once it goes, the next idle period starts the saver.
+if [ -n "$inhibitor" ]; then
+  [ "$(type -t key)" = function ] && key Shift_L
+  sleep 4
+  grep -q "^idle$" "$log" && fail "idle was said while a window held it back: $(cat "$log")"
+  kill "$inhibitor"
+fi
 # Where GNOME's session manager says something holds idle back (a video
 # playing), the idle period starts no saver.
 if [ "$kind" = mutter ]; then
