@@ -6,7 +6,8 @@
 # no compositor binding firing), that outputs that come or change are
 # covered within a second, that swayidle starts one copy, that the dialog's
 # test button shows the saver, and that a compositor without the layer
-# shell (weston) gets fullscreen toplevels, says so and draws.
+# shell (weston) gets fullscreen toplevels, says so, covers its output and
+# draws.
 # Usage: wayland_sway_test.sh TAMARO WAYLAND_POINTER
 set -u
 tamaro=$1
@@ -270,12 +271,31 @@ kill "$dialog" 2>/dev/null
 if command -v weston >/dev/null; then
   weston_dir="$work/weston"
   mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
+  # A green background, no panel; pictures through its screenshooter (the
+  # debug extension lets clients take them).
+  printf '[shell]\nbackground-color=0xff00ff00\npanel-position=none\n' >"$work/weston.ini"
+  chmod 644 "$work/weston.ini"
   env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$weston_dir" \
-    "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-w \
-    --idle-time=0 >"$work/weston.log" 2>&1 &
+    "${as_user[@]}" weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=800 --height=600 \
+    --config="$work/weston.ini" --debug --idle-time=0 >"$work/weston.log" 2>&1 &
   started_pids+=($!)
   for i in $(seq 1 100); do [ -S "$weston_dir/wayland-w" ] && break; sleep 0.05; done
   if [ -S "$weston_dir/wayland-w" ]; then
+    # A picture of weston's output into FILE.
+    weston_shot() {  # file
+      local dir="$work/weston-shots"
+      rm -rf "$dir" && mkdir -p "$dir"
+      (cd "$dir" && WAYLAND_DISPLAY="$weston_dir/wayland-w" timeout 5 weston-screenshooter >/dev/null 2>&1) &&
+        mv "$dir"/wayland-screenshot-*.png "$1" 2>/dev/null
+    }
+    # (its shell paints the background a moment after the socket is there)
+    for i in $(seq 1 20); do
+      weston_shot "$work/weston-before.png" &&
+        [ "$(count_colour "$work/weston-before.png" 800x600+0+0 '#00ff00')" -gt 400000 ] && break
+      sleep 0.25
+    done
+    [ "$(count_colour "$work/weston-before.png" 800x600+0+0 '#00ff00' 2>/dev/null)" -gt 400000 ] ||
+      fail "weston's background is not green before the saver"
     fallback_log="$work/fallback-events.log"
     WAYLAND_DISPLAY="$weston_dir/wayland-w" TAMARO_EVENT_LOG="$fallback_log" timeout 10 "$tamaro" /s \
       >"$work/fallback.out" 2>&1 &
@@ -284,7 +304,13 @@ if command -v weston >/dev/null; then
     wait_line "$fallback_log" "^presenter xdg shell" 8 ||
       fail "no fullscreen toplevels under weston: $(cat "$fallback_log" "$work/fallback.out")"
     wait_line "$fallback_log" "^block " 8 || fail "the saver does not draw under weston"
-    sleep 2
+    sleep 1
+    weston_shot "$work/weston-saver.png"
+    [ "$(count_colour "$work/weston-saver.png" 800x600+0+0 '#00ff00')" = 0 ] || fail "the saver does not cover weston's output"
+    sleep 1
+    weston_shot "$work/weston-later.png"
+    [ "$(md5sum <"$work/weston-saver.png")" != "$(md5sum <"$work/weston-later.png")" ] ||
+      fail "the saver does not draw on weston's output"
     grep -q "^window 0 unseen" "$fallback_log" && fail "weston's output was found unseen"
     kill "$fallback" 2>/dev/null
     # weston tells no client of idle time, and this test's bus has no GNOME:
