@@ -47,6 +47,8 @@ void IdleStart::Idle() {
   if (saver_running_) event_log::Line("saver started");
 }
 
+void IdleStart::Inhibited() { event_log::Line("idle inhibited"); }
+
 void IdleStart::Active() {
   if (!idle_) return;
   idle_ = false;

@@ -48,6 +48,9 @@ class IdleStart {
   // The source is watching: "waiting for N s idle by SOURCE".
   void Watching(IdleSource source, std::uint32_t seconds);
   void Idle();
+  // Idle, but something holds it back (a video playing): "idle inhibited",
+  // and no saver.
+  void Inhibited();
   void Active();
   // `status` the saver's exit status, negative for a crash.
   void SaverEnded(int status);

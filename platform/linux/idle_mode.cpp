@@ -51,8 +51,6 @@ int RunIdleMode(char* program, std::uint32_t seconds, bool wayland) {
   QObject::connect(&saver, &QProcess::finished, [&rules](int code, QProcess::ExitStatus how) {
     rules.SaverEnded(how == QProcess::NormalExit ? code : -1);
   });
-  auto idle = [&rules] { rules.Idle(); };
-  auto active = [&rules] { rules.Active(); };
 
   std::unique_ptr<wayland::IdleNotice> notice;
   std::unique_ptr<MutterIdle> mutter;
@@ -60,14 +58,14 @@ int RunIdleMode(char* program, std::uint32_t seconds, bool wayland) {
   std::string why_wayland, why_mutter, why_x11;
   if (wayland) {
     bool no_display = false;
-    notice = wayland::IdleNotice::Open(seconds, idle, active, no_display, why_wayland);
+    notice = wayland::IdleNotice::Open(seconds, rules, no_display, why_wayland);
     if (no_display) {
       std::cerr << kIdleSpeaker << why_wayland << "\n";
       return 1;
     }
   }
-  if (!notice) mutter = MutterIdle::Open(seconds, idle, active, why_mutter);
-  if (!notice && !mutter && !wayland) x11 = X11Idle::Open(seconds, idle, active, why_x11);
+  if (!notice) mutter = MutterIdle::Open(seconds, rules, why_mutter);
+  if (!notice && !mutter && !wayland) x11 = X11Idle::Open(seconds, rules, why_x11);
   if (!notice && !mutter && !x11) {
     std::cerr << kIdleSpeaker << "nothing here tells when the session is idle: "
               << (wayland ? why_wayland : why_x11) << "; " << why_mutter << "\n";

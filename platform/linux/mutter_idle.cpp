@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "engine/event_log.h"
 #include "shell/idle_start.h"
 
 namespace tamaro::linux_idle {
@@ -39,8 +38,7 @@ bool SessionBusNamed() {
 
 }  // namespace
 
-std::unique_ptr<MutterIdle> MutterIdle::Open(std::uint32_t seconds, std::function<void()> idle,
-                                             std::function<void()> active, std::string& why) {
+std::unique_ptr<MutterIdle> MutterIdle::Open(std::uint32_t seconds, IdleStart& rules, std::string& why) {
   if (!SessionBusNamed()) {
     why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
     return nullptr;
@@ -54,9 +52,7 @@ std::unique_ptr<MutterIdle> MutterIdle::Open(std::uint32_t seconds, std::functio
     why = "GNOME's idle monitor (" + kService.toStdString() + ") is not on the session bus";
     return nullptr;
   }
-  std::unique_ptr<MutterIdle> monitor(new MutterIdle);
-  monitor->idle_ = std::move(idle);
-  monitor->active_ = std::move(active);
+  std::unique_ptr<MutterIdle> monitor(new MutterIdle(rules));
   if (!bus.connect(kService, kPath, kInterface, QStringLiteral("WatchFired"), monitor.get(), SLOT(OnWatchFired(uint)))) {
     why = "cannot hear GNOME's idle monitor: " + bus.lastError().message().toStdString();
     return nullptr;
@@ -81,14 +77,13 @@ void MutterIdle::OnWatchFired(uint id) {
   if (id == idle_watch_) {
     const QDBusReply<uint> watch = QDBusConnection::sessionBus().call(Call(QStringLiteral("AddUserActiveWatch")));
     if (watch.isValid()) active_watch_ = watch.value();
-    if (IdleInhibited()) {
-      event_log::Line("idle inhibited");
-      return;
-    }
-    idle_();
+    if (IdleInhibited())
+      rules_.Inhibited();
+    else
+      rules_.Idle();
   } else if (id == active_watch_ && id != 0) {
     active_watch_ = 0;  // a user-active watch fires once
-    active_();
+    rules_.Active();
   }
 }
 

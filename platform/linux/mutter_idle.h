@@ -7,9 +7,10 @@
 
 #include <QObject>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "shell/idle_start.h"
 
 namespace tamaro::linux_idle {
 
@@ -17,24 +18,22 @@ class MutterIdle : public QObject {
   Q_OBJECT
 
  public:
-  // Null, with `why`, where there is no session bus or no idle monitor on
-  // it. The monitor leaving the bus later, or the bus going away, ends the
+  // Tells `rules` when the session is idle and active again. Null, with
+  // `why`, where there is no session bus or no idle monitor on it. The monitor leaving the bus later, or the bus going away, ends the
   // program with one line and status 1.
-  static std::unique_ptr<MutterIdle> Open(std::uint32_t seconds, std::function<void()> idle,
-                                          std::function<void()> active, std::string& why);
+  static std::unique_ptr<MutterIdle> Open(std::uint32_t seconds, IdleStart& rules, std::string& why);
 
  private slots:
   void OnWatchFired(uint id);
 
  private:
-  MutterIdle() = default;
+  explicit MutterIdle(IdleStart& rules) : rules_(rules) {}
   bool IdleInhibited();
   [[noreturn]] static void Lost(const char* what);
 
   uint idle_watch_ = 0;
   uint active_watch_ = 0;
-  std::function<void()> idle_;
-  std::function<void()> active_;
+  IdleStart& rules_;
 };
 
 }  // namespace tamaro::linux_idle

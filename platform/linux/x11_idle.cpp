@@ -6,13 +6,10 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
-#include "shell/idle_start.h"
-
 namespace tamaro::linux_idle {
 
-std::unique_ptr<X11Idle> X11Idle::Open(std::uint32_t seconds, std::function<void()> idle, std::function<void()> active,
-                                       std::string& why) {
-  std::unique_ptr<X11Idle> watch(new X11Idle);
+std::unique_ptr<X11Idle> X11Idle::Open(std::uint32_t seconds, IdleStart& rules, std::string& why) {
+  std::unique_ptr<X11Idle> watch(new X11Idle(rules));
   int screen_number = 0;
   watch->connection_ = xcb_connect(nullptr, &screen_number);
   if (xcb_connection_has_error(watch->connection_)) {
@@ -32,8 +29,6 @@ std::unique_ptr<X11Idle> X11Idle::Open(std::uint32_t seconds, std::function<void
   }
   watch->root_ = screens.data->root;
   watch->seconds_ = seconds;
-  watch->idle_ = std::move(idle);
-  watch->active_ = std::move(active);
   watch->timer_.setSingleShot(true);
   watch->timer_.setTimerType(Qt::CoarseTimer);
   QObject::connect(&watch->timer_, &QTimer::timeout, watch.get(), [w = watch.get()] { w->Look(); });
@@ -57,9 +52,9 @@ void X11Idle::Look() {
   const std::uint64_t idle_milliseconds = info->ms_since_user_input;
   std::free(info);
   if (IsIdle(idle_milliseconds, seconds_))
-    idle_();
+    rules_.Idle();
   else
-    active_();
+    rules_.Active();
   timer_.start(static_cast<int>(NextIdleLook(idle_milliseconds, seconds_)));
 }
 

@@ -7,9 +7,10 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "shell/idle_start.h"
 
 struct xcb_connection_t;
 
@@ -17,23 +18,21 @@ namespace tamaro::linux_idle {
 
 class X11Idle : public QObject {
  public:
-  // Null, with `why`, where the display does not answer or has no
+  // Tells `rules` what each reading means. Null, with `why`, where the display does not answer or has no
   // MIT-SCREEN-SAVER. A display that goes away later ends the program with
   // one line and status 1.
-  static std::unique_ptr<X11Idle> Open(std::uint32_t seconds, std::function<void()> idle, std::function<void()> active,
-                                       std::string& why);
+  static std::unique_ptr<X11Idle> Open(std::uint32_t seconds, IdleStart& rules, std::string& why);
   ~X11Idle() override;
 
  private:
-  X11Idle() = default;
+  explicit X11Idle(IdleStart& rules) : rules_(rules) {}
   void Look();
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   std::uint32_t seconds_ = 0;
   QTimer timer_;
-  std::function<void()> idle_;
-  std::function<void()> active_;
+  IdleStart& rules_;
 };
 
 }  // namespace tamaro::linux_idle

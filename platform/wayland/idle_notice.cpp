@@ -14,19 +14,19 @@ namespace tamaro::wayland {
 struct IdleListeners {
   static IdleNotice& Of(void* data) { return *static_cast<IdleNotice*>(data); }
   static constexpr ext_idle_notification_v1_listener kNotification{
-      [](void* data, ext_idle_notification_v1*) { Of(data).idle_(); },
-      [](void* data, ext_idle_notification_v1*) { Of(data).active_(); }};
+      [](void* data, ext_idle_notification_v1*) { Of(data).rules_.Idle(); },
+      [](void* data, ext_idle_notification_v1*) { Of(data).rules_.Active(); }};
   static constexpr org_kde_kwin_idle_timeout_listener kKdeTimeout{
-      [](void* data, org_kde_kwin_idle_timeout*) { Of(data).idle_(); },
-      [](void* data, org_kde_kwin_idle_timeout*) { Of(data).active_(); }};
+      [](void* data, org_kde_kwin_idle_timeout*) { Of(data).rules_.Idle(); },
+      [](void* data, org_kde_kwin_idle_timeout*) { Of(data).rules_.Active(); }};
 };
 
-std::unique_ptr<IdleNotice> IdleNotice::Open(std::uint32_t seconds, std::function<void()> idle,
-                                             std::function<void()> active, bool& no_display, std::string& why) {
+IdleNotice::IdleNotice(IdleStart& rules) : rules_(rules) {}
+
+std::unique_ptr<IdleNotice> IdleNotice::Open(std::uint32_t seconds, IdleStart& rules, bool& no_display,
+                                             std::string& why) {
   no_display = false;
-  std::unique_ptr<IdleNotice> notice(new IdleNotice);
-  notice->idle_ = std::move(idle);
-  notice->active_ = std::move(active);
+  std::unique_ptr<IdleNotice> notice(new IdleNotice(rules));
   notice->connection_ = Connection::Open(why);
   if (!notice->connection_) {
     no_display = true;
@@ -34,7 +34,7 @@ std::unique_ptr<IdleNotice> IdleNotice::Open(std::uint32_t seconds, std::functio
   }
   notice->connection_->speaker = kIdleSpeaker;
   IdleNotice& self = *notice;
-  auto take = [&self](wl_registry* registry, std::uint32_t name, std::string_view what, std::uint32_t version) {
+  auto take = [&self](wl_registry* registry, std::uint32_t name, std::string_view what, std::uint32_t) {
     if (what == wl_seat_interface.name && !self.seat_) {
       self.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (what == ext_idle_notifier_v1_interface.name) {
@@ -44,7 +44,6 @@ std::unique_ptr<IdleNotice> IdleNotice::Open(std::uint32_t seconds, std::functio
     } else {
       return false;
     }
-    (void)version;
     return true;
   };
   if (!notice->connection_->Start({take}, nullptr)) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +21,12 @@ class Connection;
 
 class IdleNotice {
  public:
-  // Watches the compositor of WAYLAND_DISPLAY for `seconds` without input.
-  // Null where it cannot: `why` says whether the display does not answer
+  // Watches the compositor of WAYLAND_DISPLAY for `seconds` without input
+  // and tells `rules`. Null where it cannot: `why` says whether the display does not answer
   // (`no_display`) or offers neither protocol. A compositor that goes away
   // later ends the program with one line and status 1.
-  static std::unique_ptr<IdleNotice> Open(std::uint32_t seconds, std::function<void()> idle,
-                                          std::function<void()> active, bool& no_display, std::string& why);
+  static std::unique_ptr<IdleNotice> Open(std::uint32_t seconds, IdleStart& rules, bool& no_display,
+                                          std::string& why);
   IdleNotice(const IdleNotice&) = delete;
   IdleNotice& operator=(const IdleNotice&) = delete;
   ~IdleNotice();
@@ -35,7 +34,7 @@ class IdleNotice {
   IdleSource source() const { return notifier_ ? IdleSource::IdleNotify : IdleSource::KdeIdle; }
 
  private:
-  IdleNotice() = default;
+  explicit IdleNotice(IdleStart& rules);
   friend struct IdleListeners;
 
   std::unique_ptr<Connection> connection_;
@@ -44,8 +43,7 @@ class IdleNotice {
   ext_idle_notification_v1* notification_ = nullptr;
   org_kde_kwin_idle* kde_idle_ = nullptr;
   org_kde_kwin_idle_timeout* kde_timeout_ = nullptr;
-  std::function<void()> idle_;
-  std::function<void()> active_;
+  IdleStart& rules_;
 };
 
 }  // namespace tamaro::wayland
