@@ -1,4 +1,5 @@
-# Installing Tamaro on Linux, and its Debian package from the same rules:
+# Installing Tamaro on Linux (the Debian package, debian/, installs with the
+# same rules):
 #   bin/tamaro, bin/tamaro-render
 #   libexec/xscreensaver/tamaro       the daemon's hack (a link to bin/tamaro)
 #   share/xscreensaver/config/tamaro.xml   its entry in the daemon's settings
@@ -52,23 +53,3 @@ foreach(page tamaro tamaro-render)
   list(APPEND man_files ${gz})
 endforeach()
 add_custom_target(tamaro_data ALL DEPENDS ${icon_files} ${man_files})
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tamaro)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen screen saver of shaded balls and box stacks")
-set(CPACK_PACKAGE_DESCRIPTION "Tamaro draws shaded balls, box stacks and lines on black with nine drawing
-algorithms in an endless cycle, each closed by a rising fade-out sweep, on
-every monitor. A key or a burst of mouse movement brings up a small exit hint
-instead of quitting. It runs as a standalone saver (tamaro /s), as a hack of
-XScreenSaver's daemon, and has a settings dialog with a test button per
-pattern. tamaro-render draws the same pictures to PNG files without a display.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tamaro developers")
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
-include(CPack)

@@ -1,21 +1,47 @@
 #!/usr/bin/env bash
-# Makes a release into dist/: tamaro.scr and a zip of it with a short
-# readme, the Debian package, the web page's three files as a zip, and
-# tamaro-render, with SHA256SUMS beside them. The version is the one
-# CMakeLists.txt gives; every artifact says it.
-#   bash scripts/release.sh [PRESET=release]
+# Makes a release into dist/: the Debian package (built by dpkg-buildpackage
+# from debian/, with its debug symbols beside it), tamaro.scr and a zip of it
+# with a short readme and the licence, the web page's three files and the
+# licence as a zip, and SHA256SUMS. The version is the one CMakeLists.txt
+# gives; every artifact says it. Built twice, from any two folders, a
+# release is the same byte for byte: every time in it is the last commit's
+# (SOURCE_DATE_EPOCH), and no build path, time or user goes into a file.
+#   bash scripts/release.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-release}
 bash scripts/setup.sh run test
 version=$(sed -n 's/^project(Tamaro VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+changelog_version=$(dpkg-parsechangelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+  { echo "release: debian/changelog says $changelog_version, CMakeLists.txt $version" >&2; exit 1; }
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -S Timestamp)
+fi
+export SOURCE_DATE_EPOCH
+export TZ=UTC LC_ALL=C.UTF-8
+umask 022
 jobs=$(nproc)
 
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs" --target tamaro tamaro-render tamaro_data
-rm -rf build/package
-cpack --config "build/$preset/CPackConfig.cmake" -B build/package >/dev/null
+# The sources, NUL-separated: what git tracks and would track, as it stands
+# in the work tree; outside a clone, every file but the builds'.
+source_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done
+  else
+    find . \( -path ./build -o -path ./dist \) -prune -o ! -type d -printf '%P\0'
+  fi
+}
+
+# The Debian package, from a copy of the sources: dpkg-buildpackage writes
+# beside the folder it builds, and that must not be outside this one.
+rm -rf build/deb
+mkdir -p "build/deb/tamaro-$version"
+source_files | tar --null -T - -cf - | tar -xf - -C "build/deb/tamaro-$version"
+(cd "build/deb/tamaro-$version" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
+  { tail -n 40 build/deb/build.log >&2; echo "release: dpkg-buildpackage failed (build/deb/build.log)" >&2; exit 1; }
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target tamaro
 cmake --preset web >/dev/null
@@ -23,12 +49,10 @@ cmake --build --preset web -j "$jobs" --target tamaro
 
 rm -rf dist
 mkdir dist
+cp build/deb/tamaro_"$version"_*.deb build/deb/tamaro-dbgsym_"$version"_*.deb dist/
 cp build/windows/tamaro.scr dist/
-cp "build/$preset/tamaro-render" dist/
-cp build/package/tamaro_"$version"_*.deb dist/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp build/windows/tamaro.scr "$work/"
 cat >"$work/README.txt" <<TEXT
 Tamaro $version, a full-screen screen saver for Windows.
 
@@ -38,11 +62,33 @@ Lock screen > Screen saver. Settings... opens its dialog, with a test button
 for each pattern. A key or a burst of mouse movement brings up a small
 hint: Escape in it ends the saver.
 
-tamaro.scr is one file and needs no DLL beyond Windows' own.
+tamaro.scr is one file and needs no DLL beyond Windows' own. Tamaro is free
+software under the MIT licence: see LICENSE.txt.
 TEXT
 sed -i 's/$/\r/' "$work/README.txt"
-python3 -m zipfile -c "dist/tamaro-$version-windows.zip" "$work/tamaro.scr" "$work/README.txt"
-python3 -m zipfile -c "dist/tamaro-$version-web.zip" build/web/tamaro.html build/web/tamaro.js build/web/tamaro.wasm
+sed 's/$/\r/' LICENSE >"$work/LICENSE.txt"
+# A zip whose entries carry the last commit's time and fixed permissions, in
+# the order given: ZIP NAME=FILE...
+zip_files() {
+  python3 - "$@" <<'PY'
+import os, sys, time, zipfile
+epoch = max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800)  # zip times start in 1980
+stamp = time.gmtime(epoch)[:6]
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for entry in sys.argv[2:]:
+        name, path = entry.split("=", 1)
+        info = zipfile.ZipInfo(name, stamp)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.external_attr = 0o100644 << 16
+        info.create_system = 3
+        with open(path, "rb") as source:
+            archive.writestr(info, source.read())
+PY
+}
+zip_files "dist/tamaro-$version-windows.zip" tamaro.scr=build/windows/tamaro.scr \
+  README.txt="$work/README.txt" LICENSE.txt="$work/LICENSE.txt"
+zip_files "dist/tamaro-$version-web.zip" tamaro.html=build/web/tamaro.html tamaro.js=build/web/tamaro.js \
+  tamaro.wasm=build/web/tamaro.wasm LICENSE.txt=LICENSE
 (cd dist && sha256sum -- * >SHA256SUMS)
 echo "release $version in dist/:"
 ls -l dist

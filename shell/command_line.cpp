@@ -115,6 +115,13 @@ std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view 
   return WindowNumber(environment_window);
 }
 
+std::string Shortened(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string CommandLineText(const std::vector<std::string>& args) {
   std::string line;
   for (const auto& arg : args) {

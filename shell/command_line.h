@@ -1,6 +1,7 @@
 // What the command line asks the program to do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,12 @@ bool GoesOnAfter(CopyCheck check);
 // The command-line text from the arguments after the program's name, joined
 // by single blanks, as a host's command line reads.
 std::string CommandLineText(const std::vector<std::string>& args);
+
+// What a message quotes of a text the user gave: the text itself when it is
+// short, else its first bytes (cut between characters) and how long it was,
+// so that a huge argument does not come back whole.
+inline constexpr std::size_t kQuoteLimit = 64;
+std::string Shortened(std::string_view text, std::size_t limit = kQuoteLimit);
 
 // The program's version, one for every program and front-end
 // (CMakeLists.txt's).

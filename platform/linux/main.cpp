@@ -2,6 +2,7 @@
 // for; a second copy on the same display ends at once. It runs on the
 // Wayland front-end (platform/wayland) or Qt's (platform/qt).
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "platform/qt/event_log.h"
 #include "platform/qt/hack_window.h"
 #include "platform/qt/instance_lock.h"
+#include "platform/qt/qt_messages.h"
 #include "platform/qt/qt_saver.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
@@ -39,25 +41,25 @@ bool HaveDisplay() {
   return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
 }
 
-// Qt opens the Wayland display first: one is named, and no other platform is.
-bool QtTriesWayland() {
-  const std::string platform = Env("QT_QPA_PLATFORM");
-  return !Env("WAYLAND_DISPLAY").empty() && (platform.empty() || platform.rfind("wayland", 0) == 0);
+// A Wayland display is named and answers: the saver runs on its own Wayland
+// front-end there, whichever platform Qt is set to or could load (an X
+// display beside it is a compatibility layer, not the session).
+bool WaylandAnswers() {
+  if (Env("WAYLAND_DISPLAY").empty()) return false;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  wl_display_disconnect(display);
+  return true;
 }
 
 // Where Qt will open a display, that display must answer: a refused or
-// missing one gets one line and status 1, not Qt's abort. Qt tries a
-// Wayland display first where one is named, then the X display; a daemon's
-// hack draws on X11 only.
+// missing one gets one line and status 1, not Qt's abort. Reached where no
+// Wayland display answers: Qt would try a named one first, then the X
+// display; a daemon's hack draws on X11 only.
 bool DisplayAnswers(bool x11_only, std::string& why) {
   const std::string platform = Env("QT_QPA_PLATFORM");
-  const std::string wayland = Env("WAYLAND_DISPLAY");
-  if (!x11_only && QtTriesWayland()) {
-    if (wl_display* display = wl_display_connect(nullptr)) {
-      wl_display_disconnect(display);
-      return true;
-    }
-    why = "cannot open the Wayland display \"" + wayland + "\"";
+  if (!x11_only && !Env("WAYLAND_DISPLAY").empty() && (platform.empty() || platform.rfind("wayland", 0) == 0)) {
+    why = "cannot open the Wayland display \"" + Env("WAYLAND_DISPLAY") + "\"";
     if (!platform.empty() || Env("DISPLAY").empty()) return false;
   }
   if (!x11_only && !platform.empty() && platform.rfind("xcb", 0) != 0) return true;  // offscreen and the like
@@ -69,23 +71,32 @@ bool DisplayAnswers(bool x11_only, std::string& why) {
   return false;
 }
 
+// On Wayland Qt draws the saver's text only, on its offscreen platform; the
+// settings dialog is a Qt window, on Qt's Wayland platform unless the user
+// names another. `why` says what is missing where that cannot be.
+bool ChooseQtPlatform(bool dialog, std::string& why) {
+  if (!dialog) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+  }
+  if (!Env("QT_QPA_PLATFORM").empty()) return true;
+  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so");
+  if (!QFileInfo::exists(plugin)) {
+    why = "the settings dialog on Wayland needs Qt's Wayland platform plugin (" + plugin.toStdString() +
+          "), which is not installed: install the package qt6-wayland";
+    return false;
+  }
+  qputenv("QT_QPA_PLATFORM", "wayland");
+  return true;
+}
+
 // The display a copy runs on, for the one-copy check: a Wayland display by
 // its socket's path (named by its path, or by its name in the runtime
 // directory), else the X display.
-std::string DisplayKey() {
-  if (!QtTriesWayland()) return Env("DISPLAY");
+std::string DisplayKey(bool on_wayland) {
+  if (!on_wayland) return Env("DISPLAY");
   const std::string wayland = Env("WAYLAND_DISPLAY");
   return wayland.front() == '/' ? "wayland:" + wayland : "wayland:" + Env("XDG_RUNTIME_DIR") + "/" + wayland;
-}
-
-// A fatal message from Qt (a platform that cannot start) ends the program
-// with one line and status 1 rather than an abort and a core dump.
-void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::cerr << "tamaro: " << message.toStdString() << "\n";
-    std::_Exit(1);
-  }
-  if (type != QtDebugMsg) std::cerr << message.toStdString() << "\n";
 }
 
 // A daemon's hack: draws into `window` (0: the root window) until the
@@ -114,17 +125,17 @@ int RunHack(char* program, std::uint64_t window) {
   return status;
 }
 
-// The saver on the front-end for the display Qt opened: on a Wayland
-// desktop the Wayland front-end (layer surfaces, or fullscreen toplevels
-// where the compositor has no layer shell); elsewhere Qt's windows (on X11
-// presenting from shared memory). `why` says why none could run.
+// The saver on the front-end for the display: on a Wayland desktop the
+// Wayland front-end (layer surfaces, or fullscreen toplevels where the
+// compositor has no layer shell); elsewhere Qt's windows (on X11 presenting
+// from shared memory). `why` says why none could run.
 struct Saver {
   std::unique_ptr<tamaro::wayland::WaylandSaver> wayland;
   std::unique_ptr<tamaro::qt::QtSaver> qt;
   std::string why;
 
-  Saver() {
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+  explicit Saver(bool on_wayland) {
+    if (on_wayland) {
       wayland = tamaro::wayland::WaylandSaver::Open(
           {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
            [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
@@ -158,7 +169,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (action == tamaro::StartAction::Unknown) {
-    std::cerr << "tamaro: unknown command line \"" << line << "\"\n" << tamaro::kUsage;
+    std::cerr << "tamaro: unknown command line \"" << tamaro::Shortened(line) << "\"\n" << tamaro::kUsage;
     return 2;
   }
   std::uint32_t idle_seconds = 0;
@@ -166,7 +177,7 @@ int main(int argc, char** argv) {
     const std::string_view time = tamaro::IdleArgument(line);
     const auto seconds = tamaro::IdleTimeSetting(time);
     if (!seconds) {
-      std::cerr << "tamaro: \"" << time
+      std::cerr << "tamaro: \"" << tamaro::Shortened(time)
                 << "\" is not an idle time: give seconds, or minutes or hours with m or h (600, 10m, 1h), "
                    "from 1 s to 24 h\n";
       return 2;
@@ -178,13 +189,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  if (!DisplayAnswers(action == tamaro::StartAction::DrawInto, why)) {
+  const bool hack = action == tamaro::StartAction::DrawInto;
+  const bool wayland = !hack && WaylandAnswers();
+  if (!wayland && !DisplayAnswers(hack, why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
   }
   // Plugins come from the system's Qt only, never from beside the program.
   QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-  qInstallMessageHandler(OnQtMessage);
+  // A fatal message from Qt (a platform that cannot start) ends the program
+  // with one line and status 1 rather than an abort and a core dump.
+  tamaro::qt::InstallMessageHandler("tamaro");
   // Qt's own event dispatcher: it wakes less often than GLib's for a loop
   // whose one timer is set anew at every wake.
   qputenv("QT_NO_GLIB", "1");
@@ -194,8 +209,8 @@ int main(int argc, char** argv) {
   if (action == tamaro::StartAction::DrawInto) {
     const auto window = tamaro::HackWindow(line, Env("XSCREENSAVER_WINDOW"));
     if (!window) {
-      std::cerr << "tamaro: \"" << line << "\" names no window (XSCREENSAVER_WINDOW=\"" << Env("XSCREENSAVER_WINDOW")
-                << "\")\n";
+      std::cerr << "tamaro: \"" << tamaro::Shortened(line) << "\" names no window (XSCREENSAVER_WINDOW=\""
+                << tamaro::Shortened(Env("XSCREENSAVER_WINDOW")) << "\")\n";
       return 2;
     }
     return RunHack(argv[0], *window);
@@ -207,7 +222,7 @@ int main(int argc, char** argv) {
   // that cannot be taken for another reason does not stop the saver.
   tamaro::qt::event_file::OpenFromEnvironment();
   const bool idle_mode = action == tamaro::StartAction::WaitForIdle;
-  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), (idle_mode ? "idle " : "") + DisplayKey());
+  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), (idle_mode ? "idle " : "") + DisplayKey(wayland));
   using Lock = tamaro::qt::InstanceLock::Result;
   if (instance.result() == Lock::Unavailable)
     std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
@@ -216,11 +231,15 @@ int main(int argc, char** argv) {
                                                                     : tamaro::CopyCheck::OnlyCopy))
     return 0;
   if (idle_mode) {
-    const int status = tamaro::linux_idle::RunIdleMode(argv[0], idle_seconds, QtTriesWayland());
+    const int status = tamaro::linux_idle::RunIdleMode(argv[0], idle_seconds, wayland);
     tamaro::qt::event_file::Close();
     return status;
   }
 
+  if (wayland && !ChooseQtPlatform(action == tamaro::StartAction::ShowConfig, why)) {
+    std::cerr << "tamaro: " << why << "\n";
+    return 1;
+  }
   // Every mouse-move event counts towards the hint: none may be merged.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
@@ -238,7 +257,7 @@ int main(int argc, char** argv) {
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
-  Saver saver;
+  Saver saver(wayland);
   if (!saver.ok()) {
     std::cerr << "tamaro: cannot show the saver on this Wayland display: " << saver.why << "\n";
     return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The install rules and the Debian package built from them: every file where
-# it belongs (the same for `cmake --install` to a prefix and for the .deb),
-# the package's relations, and the programs run from the extracted package.
+# The install rules and the Debian package built from them (by
+# dpkg-buildpackage, scripts/release.sh): every file where it belongs (the
+# same for `cmake --install` to a prefix and for the .deb, which adds its
+# copyright and changelog), the package's relations, and the programs run
+# from the extracted package.
 #   bash tests/commands/package_test.sh BUILD-DIR PACKAGE.deb
 set -u
 build=$1
@@ -27,15 +29,30 @@ share/xscreensaver/config/tamaro.xml'
 
 # The package: its files under /usr, nothing else.
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
-[ "$listed" = "$expected" ] || fail "the package's files differ: $(diff <(echo "$expected") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+packaged=$(printf '%s\nshare/doc/tamaro/changelog.gz\nshare/doc/tamaro/copyright\n' "$expected" | sort)
+[ "$listed" = "$packaged" ] || fail "the package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
 [ -z "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$')" ] || fail "the package installs outside /usr"
 
-# Its relations: libraries found from the binaries, the daemon suggested.
+# Its relations: libraries found from the binaries; what the programs load
+# at run time, which no library tells (Qt's platform plugins for X11 and
+# Wayland, a Japanese Gothic font); the daemon suggested.
 fields=$(dpkg-deb -f "$deb" Package Depends Suggests Recommends)
-echo "$fields" | grep -q '^Depends:.*libqt6gui6' || fail "no dependency on Qt found from the libraries: $fields"
-echo "$fields" | grep -q '^Depends:.*libxcb1' || fail "no dependency on libxcb1: $fields"
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
+for needed in 'libqt6gui6 (>= *' 'libxcb1' 'libwayland-client0 (>= *' 'qt6-qpa-plugins' 'qt6-wayland' \
+  'fonts-ipafont-gothic | fonts-japanese-gothic'; do
+  echo "$depends" | grep -qx -- "$needed.*" || fail "the package does not depend on $needed: $fields"
+done
 echo "$fields" | grep -q '^Suggests: xscreensaver' || fail "the daemon is not suggested: $fields"
-echo "$fields" | grep -q '^Recommends: fonts-ipafont-gothic' || fail "the Japanese font is not recommended: $fields"
+echo "$fields" | grep -q '^Maintainer: .* <[^ @]*@[^ @]*>$' || fail "no maintainer contact: $(dpkg-deb -f "$deb" Maintainer)"
+# Idle start is installed off: no maintainer script turns it on for anyone.
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+  grep -q "tamaro-idle" "$work/control/$script" 2>/dev/null && fail "the $script script handles the idle-start service"
+done
+# The licence, in Debian's machine-readable copyright format.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamaro/copyright >"$work/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$work/copyright" &&
+  grep -q '^License: Expat$' "$work/copyright" || fail "the package's copyright file does not give the MIT licence"
 
 # The extracted package runs.
 dpkg-deb -x "$deb" "$work/root"

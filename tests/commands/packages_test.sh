@@ -4,7 +4,8 @@
 # the release). No package is in both or twice; every package of the test
 # list stands under a comment that says what needs it; and every pkg-config
 # module the build of the programs asks for comes from a package of the run
-# list, so that `bash scripts/run.sh` installs all it builds with.
+# list, so that `bash scripts/run.sh` installs all it builds with; and the
+# Debian package's Build-Depends are the run list.
 #   bash tests/commands/packages_test.sh
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,5 +34,13 @@ for module in $modules; do
   [ -n "$owner" ] || { fail "no package owns $dir/$module.pc"; continue; }
   packages "$run" | grep -qx "$owner" || fail "$module comes from $owner, which the run list does not name"
 done
+
+# The Debian package builds from the run list: its Build-Depends are that
+# list (build-essential is implied there) and debhelper.
+build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$root/debian/control" | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
+  tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | grep -v '^$' | sort)
+expected=$( (packages "$run" | grep -vx build-essential; echo debhelper-compat) | sort)
+[ "$build_depends" = "$expected" ] ||
+  fail "debian/control's Build-Depends differ from the run list: $(diff <(echo "$expected") <(echo "$build_depends") | grep '^[<>]' | tr '\n' ' ')"
 [ "$failed" = 0 ] && echo "packages: all checks passed"
 exit "$failed"

@@ -71,6 +71,17 @@ TEST(CommandLine, DispatchTable) {
   EXPECT_EQ(Dispatch(CommandLineText({"/s", "5"})), StartAction::Unknown);
 }
 
+
+// A message quotes a short text whole, and of a long one its first bytes,
+// never half a character, and the length it had.
+TEST(CommandLine, MessagesQuoteLongTextsShortened) {
+  EXPECT_EQ(Shortened("/x"), "/x");
+  EXPECT_EQ(Shortened(std::string(kQuoteLimit, 'a')), std::string(kQuoteLimit, 'a'));
+  EXPECT_EQ(Shortened(std::string(100000, 'a')), std::string(kQuoteLimit, 'a') + "... (100000 bytes)");
+  // "終" is three bytes: a cut inside it moves back to before it.
+  const std::string kanji = std::string(kQuoteLimit - 1, 'a') + "終了";
+  EXPECT_EQ(Shortened(kanji), std::string(kQuoteLimit - 1, 'a') + "... (" + std::to_string(kanji.size()) + " bytes)");
+}
 TEST(ExitHint, KeysAndGeometry) {
   EXPECT_EQ(HintKeyAction(0), HintKey::Nothing);
   EXPECT_EQ(HintKeyAction(27), HintKey::EndProgram);

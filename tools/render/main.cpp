@@ -20,6 +20,7 @@
 #include "engine/test_request.h"
 #include "shell/command_line.h"
 #include "shell/saver_window_design.h"
+#include "platform/qt/qt_messages.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "surface/surface.h"
@@ -47,12 +48,13 @@ std::optional<Size> ParseSize(const std::string& text, std::string& error) {
   };
   if (x == std::string::npos || !parse(std::string_view(text).substr(0, x), s.width) ||
       !parse(std::string_view(text).substr(x + 1), s.height)) {
-    error = "--size wants WIDTHxHEIGHT in pixels, such as 1920x1080, not '" + text + "'";
+    error = "--size wants WIDTHxHEIGHT in pixels, such as 1920x1080, not '" + tamaro::Shortened(text) + "'";
     return std::nullopt;
   }
   if (s.width < 1 || s.height < 1 || s.width > 32767 || s.height > 32767 ||
       std::int64_t{s.width} * s.height > 100'000'000) {
-    error = "--size " + text + " is out of range: each side 1 to 32767 pixels, at most 100 million pixels";
+    error = "--size " + tamaro::Shortened(text) +
+            " is out of range: each side 1 to 32767 pixels, at most 100 million pixels";
     return std::nullopt;
   }
   return s;
@@ -74,7 +76,8 @@ std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& err
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seed, base);
     if (ec == std::errc() && end == digits.data() + digits.size()) return seed;
   }
-  error = "--seed wants a whole number from 0 to 18446744073709551615 (decimal, or hex after 0x), not '" + text + "'";
+  error = "--seed wants a whole number from 0 to 18446744073709551615 (decimal, or hex after 0x), not '" +
+          tamaro::Shortened(text) + "'";
   return std::nullopt;
 }
 
@@ -246,7 +249,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "tamaro-render: " << e.what() << "\n";
+    // CLI11's message quotes what it was given: only a short part of it.
+    std::cerr << "tamaro-render: " << tamaro::Shortened(e.what(), 4 * tamaro::kQuoteLimit) << "\n";
     return 2;
   }
   std::string error;
@@ -280,6 +284,7 @@ int main(int argc, char** argv) {
 
   // Text needs a GUI application; the offscreen platform needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tamaro::qt::InstallMessageHandler("tamaro-render");
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication qt(qt_argc, qt_argv);

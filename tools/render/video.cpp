@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "shell/command_line.h"
 #include "tools/render/output_file.h"
 
 namespace tamaro::render {
@@ -63,7 +64,7 @@ std::optional<VideoKind> VideoKindFor(const std::string& path, bool lossless, in
     }
     return VideoKind::H264;
   }
-  error = "--video writes .webm (VP9), .mp4 (H.264) or .mkv (FFV1, lossless), not '" + path + "'";
+  error = "--video writes .webm (VP9), .mp4 (H.264) or .mkv (FFV1, lossless), not '" + Shortened(path) + "'";
   return std::nullopt;
 }
 

@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# What a user installs, on what a user has: a minimal Debian 12 root made
+# with mmdebstrap from this machine's own apt sources, the release's package
+# installed into a copy of it with its recommends and into another without
+# them. In each: the version; the renderer draws the same picture as this
+# build's (its titles in glyphs, not boxes) and says nothing else; the saver
+# on an X server, on a sway and on a weston with no X server (covered,
+# drawing, the event log naming the presenter; on X and sway the hint at the
+# centre and Escape ending with 0); the settings dialog opening; no Qt
+# warning where XDG_RUNTIME_DIR is unset; and a purge that leaves none of the
+# package's files. The servers run on this machine; the programs in the root
+# reach them through bound sockets.
+#   bash tests/install/clean_root_test.sh PACKAGE.deb RENDER
+# RENDER: this build's tamaro-render (the reference picture).
+set -u
+deb=$(readlink -f "$1")
+render=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../windows/setups.sh"
+[ "$(id -u)" = 0 ] || { echo "clean root: needs root (mmdebstrap and chroot)"; exit 1; }
+
+# Every mount under the work folder goes before the folder does; a mount
+# that will not go keeps the folder (removing it would reach the host).
+mounted=()
+unmount_all() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
+  mounted=()
+}
+finish_up() {
+  unmount_all
+  if grep -q " $work/" /proc/mounts; then
+    echo "FAIL: mounts remain under $work; it is left in place"
+    work=/nonexistent
+  fi
+  cleanup
+}
+trap finish_up EXIT
+bind() {  # source target [--rbind]
+  mkdir -p "$2"
+  mount "${3:---bind}" "$1" "$2" && mounted+=("$2") || { fail "cannot mount $1 on $2"; return 1; }
+  [ "${3:-}" = --rbind ] && mount --make-rslave "$2"
+  return 0
+}
+
+# --- the pristine root, from this machine's sources ---
+sources=$(awk '/^Types:/ { t = $2 } /^URIs:/ { u = $2 } /^Suites:/ { s = ""; for (i = 2; i <= NF; i++) s = s " " $i }
+  /^Components:/ { c = ""; for (i = 2; i <= NF; i++) c = c " " $i; n = split(s, a, " "); for (i = 1; i <= n; i++) print t " " u " " a[i] c }' \
+  /etc/apt/sources.list.d/*.sources 2>/dev/null)
+[ -n "$sources" ] || sources=$(grep -h '^deb ' /etc/apt/sources.list 2>/dev/null)
+[ -n "$sources" ] || { echo "FAIL: no apt sources on this machine to make the root from"; exit 1; }
+started=$SECONDS
+echo "$sources" | mmdebstrap --quiet --variant=apt --skip=cleanup/apt/lists \
+  --aptopt='Acquire::Check-Valid-Until "false"' bookworm "$work/pristine" - >"$work/mmdebstrap.log" 2>&1 ||
+  { echo "FAIL: mmdebstrap did not make the root"; tail -20 "$work/mmdebstrap.log"; exit 1; }
+echo "clean root: made in $((SECONDS - started)) s"
+
+# The reference: this build's renderer, with this machine's fonts.
+QT_QPA_PLATFORM=offscreen "$render" --first 7 --size 320x180 --seed 139 --frames-at 1 --png "$work/reference.png" \
+  >/dev/null 2>&1 || { echo "FAIL: the reference picture"; exit 1; }
+packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||')
+mkdir -p "$work/apt-cache/partial"
+
+compositor_user
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+# Runs a command in ROOT as a user's session would, with the environment
+# given and nothing else (no XDG_RUNTIME_DIR unless given).
+in_root() {  # root env... -- command...
+  local root=$1
+  shift
+  local envs=()
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root "${envs[@]}" "$@"
+}
+
+check_case() {  # name apt-options...
+  local name=$1 root="$work/root-$1" status
+  shift
+  echo "clean root: the package installed $name"
+  cp -a "$work/pristine" "$root"
+  bind /proc "$root/proc" && bind /sys "$root/sys" --rbind && bind /dev "$root/dev" --rbind &&
+    bind "$work/apt-cache" "$root/var/cache/apt/archives" || return
+  cp "$deb" "$root/tmp/"
+  if ! chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -q "$@" "/tmp/$(basename "$deb")" >"$work/install-$name.log" 2>&1; then
+    fail "$name: the package does not install: $(tail -5 "$work/install-$name.log")"
+    return
+  fi
+  grep -q '^Setting up tamaro ' "$work/install-$name.log" || fail "$name: apt did not set up tamaro"
+  # Idle start stays off until a user turns it on.
+  local enabled
+  enabled=$(find "$root/etc/systemd/user" -name 'tamaro*' 2>/dev/null)
+  [ -z "$enabled" ] && [ ! -e "$root/var/lib/systemd/deb-systemd-user-helper-enabled/tamaro-idle.service.dsh-also" ] ||
+    fail "$name: the package turned idle start on: $enabled"
+
+  local version
+  version=$(in_root "$root" -- tamaro --version 2>&1)
+  [ "$version" = "tamaro $(dpkg-deb -f "$deb" Version)" ] || fail "$name: tamaro --version says \"$version\""
+
+  # The renderer needs no display and no runtime folder, says nothing, and
+  # draws what this build draws: the same fonts, the titles in glyphs.
+  in_root "$root" -- tamaro-render --first 7 --size 320x180 --seed 139 --frames-at 1 --png /tmp/render.png \
+    >"$work/render-$name.out" 2>"$work/render-$name.err"
+  status=$?
+  [ "$status" = 0 ] || fail "$name: tamaro-render ended with $status: $(cat "$work/render-$name.err")"
+  [ -s "$work/render-$name.err" ] && fail "$name: tamaro-render wrote to stderr: $(head -3 "$work/render-$name.err")"
+  local differ
+  differ=$(compare -metric AE "$work/reference.png" "$root/tmp/render.png" null: 2>&1)
+  [ "$differ" = 0 ] || fail "$name: the installed renderer's picture differs from this build's in $differ pixels"
+
+  check_x "$name" "$root"
+  check_sway "$name" "$root"
+  check_weston "$name" "$root"
+
+  # Purged, it leaves none of its files.
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+    apt-get purge -y -q tamaro >"$work/purge-$name.log" 2>&1 || fail "$name: the purge failed"
+  local file left=()
+  for file in $packaged_files; do [ -e "$root$file" ] || [ -L "$root$file" ] && left+=("$file"); done
+  [ ${#left[@]} = 0 ] || fail "$name: the purge left ${left[*]}"
+  unmount_all
+  rm -rf "$root"
+}
+
+# The saver and the dialog on an X server of this machine's.
+check_x() {  # name root
+  local name=$1 root=$2 saver status geometry hint
+  start_x 1280 720
+  bind /tmp/.X11-unix "$root/tmp/.X11-unix" || return
+  : >"$root/tmp/x.log"
+  in_root "$root" DISPLAY="$DISPLAY" TAMARO_SEED=$title_seed TAMARO_EVENT_LOG=/tmp/x.log -- tamaro /s \
+    >"$work/x-$name.out" 2>&1 &
+  saver=$!
+  wait_line "$root/tmp/x.log" '^block' 15 || fail "$name: the saver drew no block on X: $(cat "$work/x-$name.out")"
+  grep -q '^presenter MIT-SHM' "$root/tmp/x.log" || fail "$name: on X the presenter is not MIT-SHM: $(grep presenter "$root/tmp/x.log")"
+  geometry=$(xdotool getwindowgeometry "$(wait_window '^Form1$' 5)" 2>/dev/null)
+  echo "$geometry" | grep -q "Geometry: 1280x720" || fail "$name: the saver does not cover the X screen: $geometry"
+  screenshot "$work/x-$name-1.png"
+  sleep 1
+  screenshot "$work/x-$name-2.png"
+  [ "$(compare -metric AE "$work/x-$name-1.png" "$work/x-$name-2.png" null: 2>&1)" != 0 ] ||
+    fail "$name: the saver does not draw on X"
+  xdotool key a
+  wait_line "$root/tmp/x.log" "hint shown" 3 || fail "$name: a key brought no hint on X"
+  hint=$(wait_window '^Tamaro$' 3) && geometry=$(xdotool getwindowgeometry "$hint")
+  wait_colour "$work/x-$name-hint.png" 300x34+490+343 '#000080' 0 5000 5 ||
+    fail "$name: the hint is not at the centre of the X screen: $geometry"
+  xdotool key Escape
+  wait_exit "$saver" 5
+  [ "$exit_status" = 0 ] || fail "$name: Escape in the hint ended the saver on X with $exit_status"
+  grep -q "QStandardPaths\|XDG_RUNTIME_DIR" "$work/x-$name.out" &&
+    fail "$name: the saver warned about the runtime folder: $(cat "$work/x-$name.out")"
+
+  # The settings dialog opens.
+  in_root "$root" DISPLAY="$DISPLAY" -- tamaro /c >"$work/dialog-$name.out" 2>&1 &
+  saver=$!
+  wait_window '^Tamaro$' 10 >/dev/null || fail "$name: tamaro /c opened no dialog: $(cat "$work/dialog-$name.out")"
+  screenshot "$work/dialog-$name.png"
+  kill "$saver" 2>/dev/null
+  wait "$saver" 2>/dev/null
+  grep -q "QStandardPaths\|XDG_RUNTIME_DIR" "$work/dialog-$name.out" &&
+    fail "$name: the dialog warned about the runtime folder: $(cat "$work/dialog-$name.out")"
+  kill "$x_pid" 2>/dev/null
+  wait "$x_pid" 2>/dev/null
+  x_pid=
+  umount "$root/tmp/.X11-unix" && unset 'mounted[-1]'
+  unset DISPLAY
+}
+
+# The saver on a headless sway (the layer shell) with no X server: covered,
+# drawing, the hint at the centre, Escape.
+check_sway() {  # name root
+  local name=$1 root=$2 saver shot="$work/sway-$name.png" i keyboard
+  printf 'output * bg #00ff00 solid_color\ndefault_border none\n' >"$work/sway.conf"
+  start_sway
+  bind "$compositor_dir" "$root$compositor_dir" || return
+  wtype -s 3600000 -k Shift_L &
+  keyboard=$!
+  sleep 0.3
+  : >"$root/tmp/sway.log"
+  in_root "$root" XDG_RUNTIME_DIR="$compositor_dir" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" TAMARO_SEED=5 \
+    TAMARO_EVENT_LOG=/tmp/sway.log -- tamaro /s >"$work/sway-$name.out" 2>&1 &
+  saver=$!
+  wait_line "$root/tmp/sway.log" '^presenter layer shell' 10 ||
+    fail "$name: no layer-shell presenter under sway: $(cat "$root/tmp/sway.log" "$work/sway-$name.out")"
+  wait_line "$root/tmp/sway.log" '^block' 10 || fail "$name: the saver drew no block under sway"
+  for i in $(seq 1 30); do
+    grim -o HEADLESS-1 "$shot" 2>/dev/null && [ "$(count_colour "$shot" 1920x1080+0+0 '#00ff00')" = 0 ] && break
+    sleep 0.1
+  done
+  [ "$(count_colour "$shot" 1920x1080+0+0 '#00ff00')" = 0 ] || fail "$name: the saver does not cover sway's output"
+  sleep 1
+  grim -o HEADLESS-1 "$work/sway-$name-later.png" 2>/dev/null
+  [ "$(compare -metric AE "$shot" "$work/sway-$name-later.png" null: 2>&1)" != 0 ] ||
+    fail "$name: the saver does not draw under sway"
+  wtype -s 150 a
+  wait_line "$root/tmp/sway.log" "hint shown" 3 || fail "$name: a key brought no hint under sway"
+  local size w h
+  size=$(identify -format '%w %h' "$shot")
+  read -r w h <<<"$size"
+  for i in $(seq 1 15); do
+    grim -o HEADLESS-1 "$shot" 2>/dev/null &&
+      [ "$(count_colour "$shot" "300x34+$((w / 2 - 150))+$((h / 2 - 17))" '#000080')" -ge 5000 ] && break
+    sleep 0.2
+  done
+  [ "$(count_colour "$shot" "300x34+$((w / 2 - 150))+$((h / 2 - 17))" '#000080')" -ge 5000 ] ||
+    fail "$name: the hint is not at the centre of sway's output"
+  wtype -s 150 -k Escape
+  wait_exit "$saver" 5
+  [ "$exit_status" = 0 ] || fail "$name: Escape in the hint ended the saver under sway with $exit_status"
+  kill "$keyboard" "$sway_pid" 2>/dev/null
+  wait "$keyboard" "$sway_pid" 2>/dev/null
+  umount "$root$compositor_dir" && unset 'mounted[-1]'
+}
+
+# The saver on a headless weston (fullscreen toplevels) with no X server:
+# covered and drawing. weston's headless backend has no input devices.
+check_weston() {  # name root
+  local name=$1 root=$2 saver i dir="$work/weston-$name" shots="$work/weston-shots"
+  mkdir -m 700 "$dir" && chown "$uid:$gid" "$dir"
+  printf '[shell]\nbackground-color=0xff00ff00\npanel-position=none\n' >"$work/weston.ini"
+  chmod 644 "$work/weston.ini"
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$dir" \
+    "${as_user[@]}" weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=800 --height=600 \
+    --config="$work/weston.ini" --debug --idle-time=0 >"$work/weston-$name.log" 2>&1 &
+  local weston=$!
+  for i in $(seq 1 100); do [ -S "$dir/wayland-w" ] && break; sleep 0.05; done
+  [ -S "$dir/wayland-w" ] || { fail "$name: weston did not start: $(tail -5 "$work/weston-$name.log")"; return; }
+  weston_shot() {  # file
+    rm -rf "$shots" && mkdir -p "$shots"
+    (cd "$shots" && WAYLAND_DISPLAY="$dir/wayland-w" timeout 5 weston-screenshooter >/dev/null 2>&1) &&
+      mv "$shots"/wayland-screenshot-*.png "$1" 2>/dev/null
+  }
+  bind "$dir" "$root$dir" || return
+  : >"$root/tmp/weston.log"
+  in_root "$root" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY="$dir/wayland-w" TAMARO_EVENT_LOG=/tmp/weston.log \
+    -- tamaro /s >"$work/weston-$name.out" 2>&1 &
+  saver=$!
+  wait_line "$root/tmp/weston.log" '^presenter xdg shell' 10 ||
+    fail "$name: no fullscreen toplevels under weston: $(cat "$root/tmp/weston.log" "$work/weston-$name.out")"
+  wait_line "$root/tmp/weston.log" '^block' 10 || fail "$name: the saver drew no block under weston"
+  sleep 1
+  weston_shot "$work/weston-$name-1.png"
+  [ "$(count_colour "$work/weston-$name-1.png" 800x600+0+0 '#00ff00' 2>/dev/null)" = 0 ] ||
+    fail "$name: the saver does not cover weston's output"
+  sleep 1
+  weston_shot "$work/weston-$name-2.png"
+  [ "$(compare -metric AE "$work/weston-$name-1.png" "$work/weston-$name-2.png" null: 2>&1)" != 0 ] ||
+    fail "$name: the saver does not draw under weston"
+  # The dialog opens on Qt's Wayland platform, not through X.
+  in_root "$root" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY="$dir/wayland-w" -- tamaro /c \
+    >"$work/weston-dialog-$name.out" 2>&1 &
+  local dialog=$!
+  sleep 3
+  kill -0 "$dialog" 2>/dev/null || fail "$name: tamaro /c ended under weston: $(cat "$work/weston-dialog-$name.out")"
+  kill "$saver" "$dialog" "$weston" 2>/dev/null
+  wait "$saver" "$dialog" "$weston" 2>/dev/null
+  umount "$root$dir" && unset 'mounted[-1]'
+}
+
+check_case "with recommends"
+check_case "without recommends" --no-install-recommends
+finish clean_root "$work/root-without recommends/tmp/x.log" /dev/null
