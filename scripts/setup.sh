@@ -29,7 +29,10 @@ fi
 echo "setup: installing ${missing[*]}" >&2
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "setup: need root to install ${missing[*]}" >&2; exit 1; }
+  command -v sudo >/dev/null || {
+    echo "setup: need root to install ${missing[*]}: run su -c 'bash scripts/setup.sh $*' as root, then this again" >&2
+    exit 1
+  }
   sudo=sudo
 fi
 export DEBIAN_FRONTEND=noninteractive

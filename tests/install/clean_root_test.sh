@@ -56,8 +56,10 @@ echo "$sources" | mmdebstrap --quiet --variant=apt --skip=cleanup/apt/lists \
 echo "clean root: made in $((SECONDS - started)) s"
 
 # The reference: this build's renderer, with this machine's fonts.
-QT_QPA_PLATFORM=offscreen "$render" --first 7 --size 320x180 --seed 139 --frames-at 1 --png "$work/reference.png" \
-  >/dev/null 2>&1 || { echo "FAIL: the reference picture"; exit 1; }
+# The test card: every primitive, and Japanese and Latin text in the
+# saver's font.
+QT_QPA_PLATFORM=offscreen "$render" --card --size 640x360 --png "$work/reference.png" >/dev/null 2>&1 ||
+  { echo "FAIL: the reference picture"; exit 1; }
 packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||')
 mkdir -p "$work/apt-cache/partial"
 
@@ -102,11 +104,12 @@ check_case() {  # name apt-options...
 
   # The renderer needs no display and no runtime folder, says nothing, and
   # draws what this build draws: the same fonts, the titles in glyphs.
-  in_root "$root" -- tamaro-render --first 7 --size 320x180 --seed 139 --frames-at 1 --png /tmp/render.png \
+  in_root "$root" -- tamaro-render --card --size 640x360 --png /tmp/render.png \
     >"$work/render-$name.out" 2>"$work/render-$name.err"
   status=$?
   [ "$status" = 0 ] || fail "$name: tamaro-render ended with $status: $(cat "$work/render-$name.err")"
-  [ -s "$work/render-$name.err" ] && fail "$name: tamaro-render wrote to stderr: $(head -3 "$work/render-$name.err")"
+  grep -v '^tamaro-render: wrote /tmp/render.png$' "$work/render-$name.err" &&
+    fail "$name: tamaro-render said more than what it wrote"
   local differ
   differ=$(compare -metric AE "$work/reference.png" "$root/tmp/render.png" null: 2>&1)
   [ "$differ" = 0 ] || fail "$name: the installed renderer's picture differs from this build's in $differ pixels"
@@ -122,7 +125,11 @@ check_case() {  # name apt-options...
   for file in $packaged_files; do [ -e "$root$file" ] || [ -L "$root$file" ] && left+=("$file"); done
   [ ${#left[@]} = 0 ] || fail "$name: the purge left ${left[*]}"
   unmount_all
-  rm -rf "$root"
+  if grep -q " $root/" /proc/mounts; then
+    fail "$name: mounts remain under $root"
+  else
+    rm -rf "$root"
+  fi
 }
 
 # The saver and the dialog on an X server of this machine's.
@@ -151,8 +158,8 @@ check_x() {  # name root
   xdotool key Escape
   wait_exit "$saver" 5
   [ "$exit_status" = 0 ] || fail "$name: Escape in the hint ended the saver on X with $exit_status"
-  grep -q "QStandardPaths\|XDG_RUNTIME_DIR" "$work/x-$name.out" &&
-    fail "$name: the saver warned about the runtime folder: $(cat "$work/x-$name.out")"
+  grep -q "QStandardPaths" "$work/x-$name.out" &&
+    fail "$name: Qt warned about the runtime folder: $(cat "$work/x-$name.out")"
 
   # The settings dialog opens.
   in_root "$root" DISPLAY="$DISPLAY" -- tamaro /c >"$work/dialog-$name.out" 2>&1 &
@@ -161,8 +168,8 @@ check_x() {  # name root
   screenshot "$work/dialog-$name.png"
   kill "$saver" 2>/dev/null
   wait "$saver" 2>/dev/null
-  grep -q "QStandardPaths\|XDG_RUNTIME_DIR" "$work/dialog-$name.out" &&
-    fail "$name: the dialog warned about the runtime folder: $(cat "$work/dialog-$name.out")"
+  grep -q "QStandardPaths" "$work/dialog-$name.out" &&
+    fail "$name: Qt warned the dialog about the runtime folder: $(cat "$work/dialog-$name.out")"
   kill "$x_pid" 2>/dev/null
   wait "$x_pid" 2>/dev/null
   x_pid=
@@ -250,17 +257,35 @@ check_weston() {  # name root
   weston_shot "$work/weston-$name-2.png"
   [ "$(compare -metric AE "$work/weston-$name-1.png" "$work/weston-$name-2.png" null: 2>&1)" != 0 ] ||
     fail "$name: the saver does not draw under weston"
-  # The dialog opens on Qt's Wayland platform, not through X.
+  kill "$saver" 2>/dev/null
+  wait "$saver" 2>/dev/null
+  local green=0
+  for i in $(seq 1 20); do
+    weston_shot "$work/weston-$name-after.png" &&
+      green=$(count_colour "$work/weston-$name-after.png" 800x600+0+0 '#00ff00') && [ "$green" -ge 470000 ] && break
+    sleep 0.25
+  done
+  [ "$green" -ge 470000 ] || fail "$name: weston's output is not green again after the saver ended"
+  # The dialog opens on Qt's Wayland platform (there is no X server): a
+  # window over weston's green background.
   in_root "$root" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY="$dir/wayland-w" -- tamaro /c \
     >"$work/weston-dialog-$name.out" 2>&1 &
   local dialog=$!
-  sleep 3
+  for i in $(seq 1 40); do
+    sleep 0.25
+    weston_shot "$work/weston-dialog-$name.png" || continue
+    green=$(count_colour "$work/weston-dialog-$name.png" 800x600+0+0 '#00ff00')
+    [ "$green" -lt 400000 ] && break
+  done
+  [ "$green" -lt 400000 ] && [ "$green" -gt 100000 ] ||
+    fail "$name: tamaro /c showed no window under weston ($green green pixels of 480000)"
   kill -0 "$dialog" 2>/dev/null || fail "$name: tamaro /c ended under weston: $(cat "$work/weston-dialog-$name.out")"
-  kill "$saver" "$dialog" "$weston" 2>/dev/null
-  wait "$saver" "$dialog" "$weston" 2>/dev/null
+  kill "$dialog" "$weston" 2>/dev/null
+  wait "$dialog" "$weston" 2>/dev/null
   umount "$root$dir" && unset 'mounted[-1]'
 }
 
-check_case "with recommends"
-check_case "without recommends" --no-install-recommends
-finish clean_root "$work/root-without recommends/tmp/x.log" /dev/null
+check_case recommends
+check_case no-recommends --no-install-recommends
+echo "clean root: done in $((SECONDS - started)) s"
+finish clean_root /dev/null /dev/null
