@@ -36,11 +36,16 @@ void PageWake::At(double at) {
   }
 }
 
+// An animation frame is a chance to wake, not a wake: it is the wake only
+// once the time asked for has come, by the rule the core's wake grid keeps
+// (WakeGrid::kSlack), so that every wake finds the core's next step due and
+// the page wakes once a step, whatever the phase of the display's frames.
+// A frame that comes early asks for the next one.
 int PageWake::OnFrame(double, void* self) {
   auto& wake = *static_cast<PageWake*>(self);
   wake.frame_asked_ = false;
-  if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_ - 1.0 / 120)
-    wake.Come();  // within half a frame: this frame is the one that shows it
+  if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_)
+    wake.Come();
   else
     wake.At(wake.at_);
   return 0;

@@ -110,7 +110,7 @@ class CanvasPresenter : public Presenter {
 WebSaver::WebSaver(const PageRequest& request)
     : request_(request),
       wake_([this](double now) {
-        wake_.At(screens_.Wake(now));
+        screens_.Wake(now);  // the core asks its next wake through WakeAt, the one channel
         js_counts(static_cast<double>(frames_), static_cast<double>(wake_.count()));
       }),
       screens_(static_cast<FrontEnd&>(*this)) {

@@ -43,7 +43,7 @@ for needed in 'libqt6gui6 (>= *' 'libxcb1' 'libwayland-client0 (>= *' 'qt6-qpa-p
   echo "$depends" | grep -qx -- "$needed.*" || fail "the package does not depend on $needed: $fields"
 done
 echo "$fields" | grep -q '^Suggests: xscreensaver' || fail "the daemon is not suggested: $fields"
-echo "$fields" | grep -q '^Maintainer: .* <[^ @]*@[^ @]*>$' || fail "no maintainer contact: $(dpkg-deb -f "$deb" Maintainer)"
+dpkg-deb -f "$deb" Maintainer | grep -q '^[^<>]* <[^ @<>]*@[^ @<>]*>$' || fail "no maintainer contact: $(dpkg-deb -f "$deb" Maintainer)"
 # Idle start is installed off: no maintainer script turns it on for anyone.
 dpkg-deb -e "$deb" "$work/control"
 for script in preinst postinst prerm postrm; do

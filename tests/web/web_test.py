@@ -99,6 +99,20 @@ def main():
         check(frames <= 60 * seconds + 4, f"{frames} frames in {seconds:.2f} s: faster than 60 a second")
         check(frames >= 20 * seconds, f"only {frames} frames in {seconds:.2f} s")
 
+        # The page wakes once a step of the saver's pace, 30 a second, on
+        # every load: the display's frames fall at another phase against
+        # the pace each time, and a frame that comes early is no wake.
+        for load in range(4):
+            browser.navigate(f"{base}/tamaro.html?seed=7&first=9&load={load}")
+            browser.wait_for("window.tamaroWakes > 10", 30)
+            start_wakes, start = browser.evaluate("window.tamaroWakes"), time.monotonic()
+            time.sleep(2.5)
+            wakes, seconds = browser.evaluate("window.tamaroWakes") - start_wakes, time.monotonic() - start
+            check(abs(wakes / seconds - 30) <= 1,
+                  f"load {load}: {wakes} wakes in {seconds:.2f} s ({wakes / seconds:.1f} a second, not 30)")
+        browser.navigate(f"{base}/tamaro.html?seed=1&size=320x180")
+        browser.wait_for("window.tamaroFrames > 0", 30)
+
         # A key brings the hint with its text; a character key closes it and
         # the run starts again; Escape in the hint shows the dialog page.
         hint_up = "getComputedStyle(document.getElementById('hint')).display === 'block'"
