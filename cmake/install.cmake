@@ -1,6 +1,7 @@
 # Installing Tamaro on Linux (the Debian package, debian/, installs with the
 # same rules):
 #   bin/tamaro, bin/tamaro-render
+#   libexec/tamaro/tamaro-idle        idle start's waiting program
 #   libexec/xscreensaver/tamaro       the daemon's hack (a link to bin/tamaro)
 #   share/xscreensaver/config/tamaro.xml   its entry in the daemon's settings
 #   share/applications/tamaro.desktop      the settings dialog
@@ -12,6 +13,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS tamaro tamaro-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Idle start's waiting program, which tamaro --idle runs.
+install(TARGETS tamaro-idle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tamaro)
 
 # The daemon runs hacks from its own folder; the hack is the same program.
 install(CODE "

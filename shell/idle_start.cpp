@@ -68,4 +68,19 @@ std::uint32_t NextIdleLook(std::uint64_t idle_milliseconds, std::uint32_t idle_s
   return static_cast<std::uint32_t>(due - idle_milliseconds);
 }
 
+std::uint32_t IdleReadings::Read(std::uint64_t now_milliseconds, std::uint64_t idle_milliseconds) {
+  if (read_before_ && now_milliseconds >= last_now_) {
+    const std::uint64_t grown_without_input = last_idle_ + (now_milliseconds - last_now_);
+    if (idle_milliseconds + kSlackMilliseconds < grown_without_input) rules_.Active();
+  }
+  read_before_ = true;
+  last_now_ = now_milliseconds;
+  last_idle_ = idle_milliseconds;
+  if (IsIdle(idle_milliseconds, idle_seconds_))
+    rules_.Idle();
+  else
+    rules_.Active();
+  return NextIdleLook(idle_milliseconds, idle_seconds_);
+}
+
 }  // namespace tamaro

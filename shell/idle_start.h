@@ -73,4 +73,28 @@ inline bool IsIdle(std::uint64_t idle_milliseconds, std::uint32_t idle_seconds) 
   return idle_milliseconds >= std::uint64_t{idle_seconds} * 1000;
 }
 
+// The readings of such a source, told to the rules. Besides what each
+// reading says, input that came between two readings ends the idle period
+// even where the idle time is past again by the second (a key right after a
+// reading, at the shortest idle time): with no input the idle time grows by
+// the time between the readings, and one that grew less saw input.
+class IdleReadings {
+ public:
+  // How much less the idle time may grow than the clock between two
+  // readings without counting as input: the two clocks' jitter.
+  static constexpr std::uint64_t kSlackMilliseconds = 250;
+
+  IdleReadings(std::uint32_t idle_seconds, IdleStart& rules) : idle_seconds_(idle_seconds), rules_(rules) {}
+  // `now_milliseconds` on a monotonic clock; `idle_milliseconds` the idle
+  // time read then. Returns when to read next, in milliseconds from now.
+  std::uint32_t Read(std::uint64_t now_milliseconds, std::uint64_t idle_milliseconds);
+
+ private:
+  std::uint32_t idle_seconds_;
+  IdleStart& rules_;
+  bool read_before_ = false;
+  std::uint64_t last_now_ = 0;
+  std::uint64_t last_idle_ = 0;
+};
+
 }  // namespace tamaro

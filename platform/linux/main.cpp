@@ -6,25 +6,25 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
-#include <wayland-client.h>
-#include <xcb/xcb.h>
 
 #include "platform/qt/dialog_window.h"
-#include "platform/qt/event_log.h"
 #include "platform/qt/hack_window.h"
-#include "platform/qt/instance_lock.h"
 #include "platform/qt/qt_messages.h"
 #include "platform/qt/qt_saver.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
-#include "platform/linux/idle_mode.h"
+#include "platform/linux/display_env.h"
+#include "platform/linux/event_file.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
 #include "shell/idle_start.h"
@@ -32,44 +32,7 @@
 
 namespace {
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool HaveDisplay() {
-  return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
-}
-
-// A Wayland display is named and answers: the saver runs on its own Wayland
-// front-end there, whichever platform Qt is set to or could load (an X
-// display beside it is a compatibility layer, not the session).
-bool WaylandAnswers() {
-  if (Env("WAYLAND_DISPLAY").empty()) return false;
-  wl_display* display = wl_display_connect(nullptr);
-  if (!display) return false;
-  wl_display_disconnect(display);
-  return true;
-}
-
-// Where Qt will open a display, that display must answer: a refused or
-// missing one gets one line and status 1, not Qt's abort. Reached where no
-// Wayland display answers: Qt would try a named one first, then the X
-// display; a daemon's hack draws on X11 only.
-bool DisplayAnswers(bool x11_only, std::string& why) {
-  const std::string platform = Env("QT_QPA_PLATFORM");
-  if (!x11_only && !Env("WAYLAND_DISPLAY").empty() && (platform.empty() || platform.rfind("wayland", 0) == 0)) {
-    why = "cannot open the Wayland display \"" + Env("WAYLAND_DISPLAY") + "\"";
-    if (!platform.empty() || Env("DISPLAY").empty()) return false;
-  }
-  if (!x11_only && !platform.empty() && platform.rfind("xcb", 0) != 0) return true;  // offscreen and the like
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
-  if (error == 0) return true;
-  why = "cannot open the display \"" + Env("DISPLAY") + "\"";
-  return false;
-}
+using tamaro::linux_env::Env;
 
 // On Wayland Qt draws the saver's text only, on its offscreen platform; the
 // settings dialog is a Qt window, on Qt's Wayland platform unless the user
@@ -90,13 +53,33 @@ bool ChooseQtPlatform(bool dialog, std::string& why) {
   return true;
 }
 
-// The display a copy runs on, for the one-copy check: a Wayland display by
-// its socket's path (named by its path, or by its name in the runtime
-// directory), else the X display.
-std::string DisplayKey(bool on_wayland) {
-  if (!on_wayland) return Env("DISPLAY");
-  const std::string wayland = Env("WAYLAND_DISPLAY");
-  return wayland.front() == '/' ? "wayland:" + wayland : "wayland:" + Env("XDG_RUNTIME_DIR") + "/" + wayland;
+// Idle start's waiting program: beside this one in a build, in
+// libexec/tamaro once installed. Empty where it is in neither.
+std::string IdleProgram(std::string& self) {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  self.assign(path, static_cast<std::size_t>(length));
+  const std::string dir = self.substr(0, self.rfind('/'));
+  for (const std::string& candidate : {dir + "/tamaro-idle", dir + "/../libexec/tamaro/tamaro-idle"})
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  return {};
+}
+
+// Waiting for idle needs no toolkit: this program becomes the waiting one,
+// which starts this one with "/s" whenever the session is idle.
+int WaitForIdle(std::uint32_t seconds) {
+  std::string self;
+  const std::string program = IdleProgram(self);
+  if (program.empty()) {
+    std::cerr << tamaro::kIdleSpeaker << "the waiting program tamaro-idle is not installed beside " << self << "\n";
+    return 1;
+  }
+  const std::string time = std::to_string(seconds);
+  char* const args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(time.c_str()), self.data(), nullptr};
+  execv(program.c_str(), args);
+  std::cerr << tamaro::kIdleSpeaker << "cannot run " << program << ": " << std::strerror(errno) << "\n";
+  return 1;
 }
 
 // A daemon's hack: draws into `window` (0: the root window) until the
@@ -113,7 +96,7 @@ int RunHack(char* program, std::uint64_t window) {
     std::cerr << "tamaro: there is no window " << window << " on this display\n";
     return 1;
   }
-  tamaro::qt::event_file::OpenFromEnvironment();
+  tamaro::linux_env::event_file::OpenFromEnvironment();
   tamaro::qt::HackWindow hack(x11->connection(), static_cast<std::uint32_t>(window));
   if (!hack.ok()) {
     std::cerr << "tamaro: " << hack.error() << "\n";
@@ -121,7 +104,7 @@ int RunHack(char* program, std::uint64_t window) {
   }
   hack.Start();
   const int status = app.exec();
-  tamaro::qt::event_file::Close();
+  tamaro::linux_env::event_file::Close();
   return status;
 }
 
@@ -172,7 +155,6 @@ int main(int argc, char** argv) {
     std::cerr << "tamaro: unknown command line \"" << tamaro::Shortened(line) << "\"\n" << tamaro::kUsage;
     return 2;
   }
-  std::uint32_t idle_seconds = 0;
   if (action == tamaro::StartAction::WaitForIdle) {
     const std::string_view time = tamaro::IdleArgument(line);
     const auto seconds = tamaro::IdleTimeSetting(time);
@@ -182,16 +164,16 @@ int main(int argc, char** argv) {
                    "from 1 s to 24 h\n";
       return 2;
     }
-    idle_seconds = *seconds;
+    return WaitForIdle(*seconds);
   }
-  if (!HaveDisplay()) {
+  if (!tamaro::linux_env::HaveDisplay()) {
     std::cerr << "tamaro: no display to run on (DISPLAY is not set)\n";
     return 1;
   }
   std::string why;
   const bool hack = action == tamaro::StartAction::DrawInto;
-  const bool wayland = !hack && WaylandAnswers();
-  if (!wayland && !DisplayAnswers(hack, why)) {
+  const bool wayland = !hack && tamaro::linux_env::WaylandAnswers();
+  if (!wayland && !tamaro::linux_env::DisplayAnswers(hack, why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
   }
@@ -216,26 +198,13 @@ int main(int argc, char** argv) {
     return RunHack(argv[0], *window);
   }
 
-  // A second copy on the same display ends at once (a second idle watch
-  // beside the first, a second saver beside the first). The lines above
+  // A second copy on the same display ends at once (so does a second idle
+  // watch, in the waiting program). The lines above
   // that show no window are decided first, so they need no display. A lock
   // that cannot be taken for another reason does not stop the saver.
-  tamaro::qt::event_file::OpenFromEnvironment();
-  const bool idle_mode = action == tamaro::StartAction::WaitForIdle;
-  tamaro::qt::InstanceLock instance(Env("XDG_RUNTIME_DIR"), (idle_mode ? "idle " : "") + DisplayKey(wayland));
-  using Lock = tamaro::qt::InstanceLock::Result;
-  if (instance.result() == Lock::Unavailable)
-    std::cerr << "tamaro: running without the one-copy check: " << instance.reason() << "\n";
-  if (!tamaro::GoesOnAfter(instance.result() == Lock::HeldByAnother ? tamaro::CopyCheck::AnotherRuns
-                           : instance.result() == Lock::Unavailable ? tamaro::CopyCheck::CannotCheck
-                                                                    : tamaro::CopyCheck::OnlyCopy))
-    return 0;
-  if (idle_mode) {
-    const int status = tamaro::linux_idle::RunIdleMode(argv[0], idle_seconds, wayland);
-    tamaro::qt::event_file::Close();
-    return status;
-  }
-
+  tamaro::linux_env::event_file::OpenFromEnvironment();
+  tamaro::linux_env::InstanceLock instance(Env("XDG_RUNTIME_DIR"), tamaro::linux_env::DisplayKey(wayland));
+  if (!instance.GoesOn()) return 0;
   if (wayland && !ChooseQtPlatform(action == tamaro::StartAction::ShowConfig, why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
@@ -275,6 +244,6 @@ int main(int argc, char** argv) {
     dialog->ShowCentred();
   }
   const int status = app.exec();
-  tamaro::qt::event_file::Close();
+  tamaro::linux_env::event_file::Close();
   return status;
 }

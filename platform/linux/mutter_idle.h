@@ -5,35 +5,47 @@
 // something inhibits idle (a video playing).
 #pragma once
 
-#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include <systemd/sd-bus.h>
+
+#include "platform/linux/idle_watch.h"
 #include "shell/idle_start.h"
+
 
 namespace tamaro::linux_idle {
 
-class MutterIdle : public QObject {
-  Q_OBJECT
-
+class MutterIdle : public IdleWatch {
  public:
   // Tells `rules` when the session is idle and active again. Null, with
-  // `why`, where there is no session bus or no idle monitor on it. The monitor leaving the bus later, or the bus going away, ends the
-  // program with one line and status 1.
+  // `why`, where there is no session bus or no idle monitor on it.
   static std::unique_ptr<MutterIdle> Open(std::uint32_t seconds, IdleStart& rules, std::string& why);
+  MutterIdle(const MutterIdle&) = delete;
+  MutterIdle& operator=(const MutterIdle&) = delete;
+  ~MutterIdle() override;
 
- private slots:
-  void OnWatchFired(uint id);
+  int fd() const override;
+  short events() const override;
+  int timeout() const override;
+  bool BeforeSleep(std::string& lost) override;
+  bool Run(short revents, std::string& lost) override;
 
  private:
   explicit MutterIdle(IdleStart& rules) : rules_(rules) {}
+  static int OnWatchFired(sd_bus_message* message, void* self, sd_bus_error* error);
+  static int OnOwnerChanged(sd_bus_message* message, void* self, sd_bus_error* error);
   bool IdleInhibited();
-  [[noreturn]] static void Lost(const char* what);
+  bool Process(std::string& lost);
 
-  uint idle_watch_ = 0;
-  uint active_watch_ = 0;
   IdleStart& rules_;
+  sd_bus* bus_ = nullptr;
+  sd_bus_slot* fired_slot_ = nullptr;
+  sd_bus_slot* owner_slot_ = nullptr;
+  std::uint32_t idle_watch_ = 0;
+  std::uint32_t active_watch_ = 0;
+  std::string lost_;  // what a signal said has gone
 };
 
 }  // namespace tamaro::linux_idle

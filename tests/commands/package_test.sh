@@ -16,6 +16,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 expected='bin/tamaro
 bin/tamaro-render
 lib/systemd/user/tamaro-idle.service
+libexec/tamaro/tamaro-idle
 libexec/xscreensaver/tamaro
 share/applications/tamaro.desktop
 share/icons/hicolor/16x16/apps/tamaro.png

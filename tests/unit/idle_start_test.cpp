@@ -101,5 +101,29 @@ TEST(IdleStart, AReadingSourceLooksWhenTheIdleTimeCouldBeReached) {
   EXPECT_EQ(NextIdleLook(0, kLongestIdleSeconds), kLongestIdleSeconds * 1000u);
 }
 
+// A key between two readings ends the idle period, even where the second
+// reading is past the idle time again: the idle time grew less than the
+// clock. Readings that grow with the clock (within the slack) are no input.
+TEST(IdleStart, InputBetweenTwoReadingsEndsTheIdlePeriod) {
+  IdleRig rig;
+  IdleReadings readings(1, rig.rules);
+  EXPECT_EQ(readings.Read(10'000, 1'000), 1000u);  // idle: the saver starts
+  rig.rules.SaverEnded(0);                         // Escape in its hint
+  // A key 30 ms after the reading, the next reading 1050 ms after it: past
+  // the idle time again, but 970 ms short of what it would be.
+  readings.Read(11'050, 1'020);
+  EXPECT_EQ(rig.starts, 2) << "the key ended the period, and this is a new one";
+  readings.Read(12'050, 2'020 - IdleReadings::kSlackMilliseconds + 1);  // late within the slack
+  readings.Read(13'050, 3'100);
+  EXPECT_EQ(rig.starts, 2);
+  readings.Read(14'050, 200);  // plainly active
+  EXPECT_EQ(rig.lines, (std::vector<std::string>{"idle", "saver started", "saver ended with status 0", "active",
+                                                  "idle", "saver started", "active"}));
+  // A clock that went back tells nothing about input.
+  rig.rules.SaverEnded(0);
+  readings.Read(100, 5'000);
+  EXPECT_EQ(rig.starts, 3);
+}
+
 }  // namespace
 }  // namespace tamaro

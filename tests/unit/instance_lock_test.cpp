@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/qt/instance_lock.h"
+#include "platform/linux/instance_lock.h"
 
-namespace tamaro::qt {
+namespace tamaro::linux_env {
 namespace {
 
 using Result = InstanceLock::Result;
@@ -74,4 +74,4 @@ TEST(InstanceLockName, DisplayNamesCannotLeaveTheDirectory) {
 }
 
 }  // namespace
-}  // namespace tamaro::qt
+}  // namespace tamaro::linux_env

@@ -11,9 +11,9 @@
 # sway and KWin, nor while GNOME's session manager says idle is inhibited), and not again while the session stays
 # idle; that a key brings the hint and Escape ends the saver; that a second
 # idle period starts it again; and how the mode ends: ended by the session
-# (status 0), or its compositor, idle monitor or bus gone (one line, status
-# 1), the saver
-# with it either way. Where the desktop takes no keys from the test (KWin),
+# (status 0), or its compositor, X server (within a second), idle monitor or
+# bus gone (one line, status 1), the saver with it either way. On X11, a key
+# right after each idle reading at the shortest idle time ends the period. Where the desktop takes no keys from the test (KWin),
 # the saver is started once and the mode ended.
 # Usage: idle_start_test.sh TAMARO mutter|sway|kwin|x11|gnome-x11 WAYLAND_INHIBIT
 set -u
@@ -188,6 +188,16 @@ case $kind in
     wait_exit "$idle" 10 || fail "the mode did not end when GNOME's idle monitor went away"
     grep -q "idle monitor left the session bus" "$work/idle.out" || fail "the mode did not say the idle monitor left"
     gone="idle monitor" ;;
+  x11)
+    # The X server goes away: the mode sees it at once, not at its next
+    # reading of the idle time.
+    kill "$x_pid"
+    gone_at=$(date +%s%N)
+    wait_exit "$idle" 5 || fail "the mode did not end when its X server went away"
+    after=$((($(date +%s%N) - gone_at) / 1000000))
+    [ "$after" -le 1000 ] || fail "the mode ended $after ms after its X server, not within a second"
+    x_pid=
+    gone="X server" ;;
   *)
     kill "$idle"
     wait_exit "$idle" 5 || fail "the mode did not end on SIGTERM"
@@ -202,5 +212,24 @@ else
 fi
 for i in $(seq 1 50); do kill -0 "${saver:-0}" 2>/dev/null || break; sleep 0.1; done
 kill -0 "${saver:-0}" 2>/dev/null && fail "the saver outlived the mode"
+
+# At the shortest idle time, a key right after an idle reading ends that
+# idle period, every time, though the next reading may find the idle time
+# past again.
+if [ "$kind" = x11 ]; then
+  start_x 640 480
+  short_log="$work/short.log"
+  TAMARO_EVENT_LOG="$short_log" "$tamaro" --idle 1 >"$work/short.out" 2>&1 &
+  idle=$!
+  started_pids+=($idle)
+  for try in 1 2 3 4 5; do
+    wait_line "$short_log" "^idle$" 5 "$try" || { fail "no idle reading $try at --idle 1: $(cat "$short_log")"; break; }
+    sleep 0.03
+    xdotool key Shift_L
+    wait_line "$short_log" "^active$" 5 "$try" ||
+      { fail "the key right after idle reading $try ended no idle period: $(cat "$short_log")"; break; }
+  done
+  log=$short_log
+fi
 
 finish "idle_start_$kind" "$log" "$work/idle.out"

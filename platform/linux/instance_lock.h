@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tamaro::qt {
+namespace tamaro::linux_env {
 
 class InstanceLock {
  public:
@@ -23,6 +23,10 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   Result result() const { return result_; }
+  // The one-copy rule with this lock's result: where no lock could be
+  // taken, says so on standard error and goes on. False when another copy
+  // runs and this one must end.
+  bool GoesOn() const;
   // Why the lock is unavailable, in one line.
   const std::string& reason() const { return reason_; }
 
@@ -36,4 +40,4 @@ class InstanceLock {
   std::string reason_;
 };
 
-}  // namespace tamaro::qt
+}  // namespace tamaro::linux_env

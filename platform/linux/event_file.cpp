@@ -1,19 +1,18 @@
-#include "platform/qt/event_log.h"
+#include "platform/linux/event_file.h"
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/event_log.h"
+#include "platform/linux/display_env.h"
 
-namespace tamaro::qt::event_file {
+namespace tamaro::linux_env::event_file {
 namespace {
 
 std::FILE* file = nullptr;
@@ -21,18 +20,18 @@ std::FILE* file = nullptr;
 }  // namespace
 
 void OpenFromEnvironment() {
-  const QByteArray path = qgetenv("TAMARO_EVENT_LOG");
-  if (path.isEmpty()) return;
+  const char* path = std::getenv("TAMARO_EVENT_LOG");
+  if (!path || !*path) return;
   // Only a regular file, never through a symlink, readable by this user alone
   // when it is made.
-  const int fd = open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    std::cerr << "tamaro: no event log: " << path.constData() << ": " << std::strerror(errno) << "\n";
+    ErrorLine(std::string("tamaro: no event log: ") + path + ": " + std::strerror(errno));
     return;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::cerr << "tamaro: no event log: " << path.constData() << " is not a regular file\n";
+    ErrorLine(std::string("tamaro: no event log: ") + path + " is not a regular file");
     close(fd);
     return;
   }
@@ -54,4 +53,4 @@ void Close() {
   file = nullptr;
 }
 
-}  // namespace tamaro::qt::event_file
+}  // namespace tamaro::linux_env::event_file

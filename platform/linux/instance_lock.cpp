@@ -1,4 +1,4 @@
-#include "platform/qt/instance_lock.h"
+#include "platform/linux/instance_lock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tamaro::qt {
+#include "platform/linux/display_env.h"
+#include "shell/command_line.h"
+
+namespace tamaro::linux_env {
 
 std::string InstanceLock::FileName(const std::string& display) {
   std::string name = "tamaro-";
@@ -60,8 +63,15 @@ InstanceLock::InstanceLock(const std::string& runtime_dir, const std::string& di
   }
 }
 
+bool InstanceLock::GoesOn() const {
+  if (result_ == Result::Unavailable) ErrorLine("tamaro: running without the one-copy check: " + reason_);
+  return GoesOnAfter(result_ == Result::HeldByAnother ? CopyCheck::AnotherRuns
+                     : result_ == Result::Unavailable ? CopyCheck::CannotCheck
+                                                      : CopyCheck::OnlyCopy);
+}
+
 InstanceLock::~InstanceLock() {
   if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
 
-}  // namespace tamaro::qt
+}  // namespace tamaro::linux_env

@@ -1,0 +1,37 @@
+// The display a Linux program of Tamaro's runs on, from its environment:
+// whether one is named, whether it answers, and the key of the one-copy
+// lock. Shared by the saver and the program that waits for idle.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamaro::linux_env {
+
+// One line on standard error, through C's stdio: the programs that wait all
+// day (idle start's) start no C++ streams.
+void ErrorLine(std::string_view line);
+
+// An environment variable's value, empty where unset.
+std::string Env(const char* name);
+
+// Some display is named: DISPLAY, WAYLAND_DISPLAY or a Qt platform.
+bool HaveDisplay();
+
+// A Wayland display is named and answers: the saver runs on its own Wayland
+// front-end there, whichever platform Qt is set to or could load (an X
+// display beside it is a compatibility layer, not the session).
+bool WaylandAnswers();
+
+// Where Qt will open a display, that display must answer: a refused or
+// missing one gets one line (`why`) and status 1, not Qt's abort. Asked
+// where no Wayland display answers: Qt would try a named one first, then
+// the X display; a daemon's hack (`x11_only`) draws on X11 only.
+bool DisplayAnswers(bool x11_only, std::string& why);
+
+// The display a copy runs on, for the one-copy check: a Wayland display by
+// its socket's path (named by its path, or by its name in the runtime
+// directory), else the X display.
+std::string DisplayKey(bool on_wayland);
+
+}  // namespace tamaro::linux_env

@@ -1,0 +1,118 @@
+// tamaro-idle: idle start's waiting, a program of its own that loads no
+// toolkit: it waits for the session to be idle, runs the saver (`tamaro
+// /s`) and waits again after it ends, until it is ended itself. `tamaro
+// --idle TIME` runs it; the idle notices come from the compositor's
+// protocol on Wayland, GNOME's idle monitor where the compositor has none
+// (and on GNOME under X11), else the X server's idle time. It sleeps until
+// one of them, or the saver's end, has news.
+//   tamaro-idle SECONDS SAVER
+#include <poll.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/display_env.h"
+#include "platform/linux/event_file.h"
+#include "platform/linux/instance_lock.h"
+#include "platform/linux/mutter_idle.h"
+#include "platform/linux/saver_child.h"
+#include "platform/linux/wayland_idle.h"
+#include "platform/linux/x11_idle.h"
+#include "shell/command_line.h"
+#include "shell/idle_start.h"
+
+namespace {
+
+using namespace tamaro;
+using namespace tamaro::linux_idle;
+
+// Sleeps until a watch has news or its time comes, and runs them; ends
+// with status 1 and one line when one's other end goes away.
+int Loop(const std::vector<IdleWatch*>& watches) {
+  std::vector<pollfd> fds(watches.size());
+  std::string lost;
+  for (;;) {
+    int timeout = -1;
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+      if (!watches[i]->BeforeSleep(lost)) break;
+      fds[i] = {watches[i]->fd(), watches[i]->events(), 0};
+      const int t = watches[i]->timeout();
+      if (t >= 0 && (timeout < 0 || t < timeout)) timeout = t;
+    }
+    if (!lost.empty()) break;
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+      lost = "cannot wait: " + std::string(std::strerror(errno));
+      break;
+    }
+    for (std::size_t i = 0; i < watches.size() && lost.empty(); ++i) watches[i]->Run(fds[i].revents, lost);
+    if (!lost.empty()) break;
+  }
+  linux_env::ErrorLine(std::string(kIdleSpeaker) + lost);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Ended by the session (a systemd stop, a logout): at once, status 0; the
+  // saver, if it runs, ends with it.
+  std::signal(SIGTERM, [](int) { std::_Exit(0); });
+  std::signal(SIGINT, [](int) { std::_Exit(0); });
+  const auto seconds = argc == 3 ? IdleTimeSetting(argv[1]) : std::nullopt;
+  if (!seconds || argv[2][0] != '/') {
+    linux_env::ErrorLine("usage: tamaro-idle SECONDS SAVER (run by tamaro --idle TIME)");
+    return 2;
+  }
+  if (!linux_env::HaveDisplay()) {
+    linux_env::ErrorLine("tamaro: no display to run on (DISPLAY is not set)");
+    return 1;
+  }
+  std::string why;
+  const bool wayland = linux_env::WaylandAnswers();
+  if (!wayland && !linux_env::DisplayAnswers(false, why)) {
+    linux_env::ErrorLine("tamaro: " + why);
+    return 1;
+  }
+
+  // A second watch on the same display ends at once.
+  linux_env::event_file::OpenFromEnvironment();
+  linux_env::InstanceLock instance(linux_env::Env("XDG_RUNTIME_DIR"), "idle " + linux_env::DisplayKey(wayland));
+  if (!instance.GoesOn()) return 0;
+
+  SaverChild saver(argv[2]);
+  IdleStart rules([&saver] { return saver.Start(); });
+  saver.Tell(rules);
+
+  std::unique_ptr<WaylandIdle> notice;
+  std::unique_ptr<MutterIdle> mutter;
+  std::unique_ptr<X11Idle> x11;
+  std::string why_wayland, why_mutter, why_x11;
+  if (wayland) {
+    bool no_display = false;
+    notice = WaylandIdle::Open(*seconds, rules, no_display, why_wayland);
+    if (no_display) {
+      linux_env::ErrorLine(std::string(kIdleSpeaker) + why_wayland);
+      return 1;
+    }
+  }
+  if (!notice) mutter = MutterIdle::Open(*seconds, rules, why_mutter);
+  if (!notice && !mutter && !wayland) x11 = X11Idle::Open(*seconds, rules, why_x11);
+  if (!notice && !mutter && !x11) {
+    linux_env::ErrorLine(std::string(kIdleSpeaker) + "nothing here tells when the session is idle: " +
+                         (wayland ? why_wayland : why_x11) + "; " + why_mutter);
+    return 1;
+  }
+  rules.Watching(notice ? notice->source() : mutter ? IdleSource::MutterMonitor : IdleSource::ScreenSaverExtension,
+                 *seconds);
+  IdleWatch* source = notice ? static_cast<IdleWatch*>(notice.get())
+                      : mutter ? static_cast<IdleWatch*>(mutter.get())
+                               : static_cast<IdleWatch*>(x11.get());
+  const int status = Loop({source, &saver});
+  linux_env::event_file::Close();
+  return status;
+}
