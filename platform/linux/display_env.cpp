@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -44,6 +46,13 @@ bool DisplayAnswers(bool x11_only, std::string& why) {
   if (error == 0) return true;
   why = "cannot open the display \"" + Env("DISPLAY") + "\"";
   return false;
+}
+
+bool SessionBusNamed() {
+  if (!Env("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
+  const std::string runtime = Env("XDG_RUNTIME_DIR");
+  struct stat info {};
+  return !runtime.empty() && stat((runtime + "/bus").c_str(), &info) == 0;
 }
 
 std::string DisplayKey(bool on_wayland) {

@@ -29,6 +29,12 @@ bool WaylandAnswers();
 // the X display; a daemon's hack (`x11_only`) draws on X11 only.
 bool DisplayAnswers(bool x11_only, std::string& why);
 
+// A session bus is named: by DBUS_SESSION_BUS_ADDRESS, or as the user's own
+// in the runtime directory. Without either there is no bus a desktop is on,
+// and the bus library would start one of its own for the X display
+// (dbus-launch --autolaunch) and wait for it.
+bool SessionBusNamed();
+
 // The display a copy runs on, for the one-copy check: a Wayland display by
 // its socket's path (named by its path, or by its name in the runtime
 // directory), else the X display.

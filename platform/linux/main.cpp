@@ -185,6 +185,11 @@ int main(int argc, char** argv) {
   // Qt's own event dispatcher: it wakes less often than GLib's for a loop
   // whose one timer is set anew at every wake.
   qputenv("QT_NO_GLIB", "1");
+  // Qt's accessibility bridge asks the session bus at start. Where no bus is
+  // named there is none a desktop (or a screen reader) is on, and the bus
+  // library would start one of its own for the X display and wait for it:
+  // the saver asks none into being.
+  if (!tamaro::linux_env::SessionBusNamed()) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
   // A daemon's hack: no hint, no cursor, no one-copy check (one process
   // per monitor).

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
 
 #include <systemd/sd-bus.h>
 
@@ -18,15 +17,6 @@ constexpr const char* kSessionManager = "org.gnome.SessionManager";
 // The session manager's flag for "inhibit the session being marked idle".
 constexpr std::uint32_t kInhibitIdle = 8;
 
-// A session bus the environment names, or the user's own in the runtime
-// directory. Without either there is no bus a desktop is on.
-bool SessionBusNamed() {
-  if (!linux_env::Env("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
-  const std::string runtime = linux_env::Env("XDG_RUNTIME_DIR");
-  struct stat info {};
-  return !runtime.empty() && stat((runtime + "/bus").c_str(), &info) == 0;
-}
-
 std::string Message(const sd_bus_error& error, int result) {
   if (error.message) return error.message;
   return std::strerror(result < 0 ? -result : result);
@@ -35,7 +25,7 @@ std::string Message(const sd_bus_error& error, int result) {
 }  // namespace
 
 std::unique_ptr<MutterIdle> MutterIdle::Open(std::uint32_t seconds, IdleStart& rules, std::string& why) {
-  if (!SessionBusNamed()) {
+  if (!linux_env::SessionBusNamed()) {
     why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
     return nullptr;
   }
