@@ -226,21 +226,9 @@ check_sway() {  # name root
 # The saver on a headless weston (fullscreen toplevels) with no X server:
 # covered and drawing. weston's headless backend has no input devices.
 check_weston() {  # name root
-  local name=$1 root=$2 saver i dir="$work/weston-$name" shots="$work/weston-shots"
-  mkdir -m 700 "$dir" && chown "$uid:$gid" "$dir"
-  printf '[shell]\nbackground-color=0xff00ff00\npanel-position=none\n' >"$work/weston.ini"
-  chmod 644 "$work/weston.ini"
-  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$dir" \
-    "${as_user[@]}" weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=800 --height=600 \
-    --config="$work/weston.ini" --debug --idle-time=0 >"$work/weston-$name.log" 2>&1 &
-  local weston=$!
-  for i in $(seq 1 100); do [ -S "$dir/wayland-w" ] && break; sleep 0.05; done
-  [ -S "$dir/wayland-w" ] || { fail "$name: weston did not start: $(tail -5 "$work/weston-$name.log")"; return; }
-  weston_shot() {  # file
-    rm -rf "$shots" && mkdir -p "$shots"
-    (cd "$shots" && WAYLAND_DISPLAY="$dir/wayland-w" timeout 5 weston-screenshooter >/dev/null 2>&1) &&
-      mv "$shots"/wayland-screenshot-*.png "$1" 2>/dev/null
-  }
+  local name=$1 root=$2 saver i dir="$work/weston-$name"
+  start_weston "$dir" || { fail "$name: weston did not start"; return; }
+  local weston=$weston_pid
   bind "$dir" "$root$dir" || return
   : >"$root/tmp/weston.log"
   in_root "$root" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY="$dir/wayland-w" TAMARO_EVENT_LOG=/tmp/weston.log \

@@ -9,6 +9,9 @@
 #   start_nested_sway                a sway in that sway, whose outputs are its
 #                                    windows (exports WAYLAND_DISPLAY)
 #   start_kwin WIDTH HEIGHT SCALE OUTPUTS   a headless KWin (exports WAYLAND_DISPLAY)
+#   start_weston DIR                 a headless weston of 800x600 on a green
+#                                    background, its socket DIR/wayland-w (sets
+#                                    weston_pid, weston_dir; weston_shot FILE)
 #   start_gnome mutter|gnome-shell WIDTH HEIGHT [WxH...]   a headless Mutter or GNOME Shell
 #                                    in a session bus of its own (exports
 #                                    WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS);
@@ -120,6 +123,34 @@ start_nested_sway() {
   export WAYLAND_DISPLAY="$inner_dir/wayland-1"
 }
 
+# weston (no layer shell: the saver's fullscreen toplevels) as the
+# compositors' user, a green background and no panel; pictures through its
+# screenshooter (the debug extension lets clients take them). False, with
+# its log, where its headless backend does not start.
+start_weston() {  # dir
+  compositor_user
+  local i
+  weston_dir=$1
+  mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
+  printf '[shell]\nbackground-color=0xff00ff00\npanel-position=none\n' >"$work/weston.ini"
+  chmod 644 "$work/weston.ini"
+  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$weston_dir" \
+    "${as_user[@]}" weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=800 --height=600 \
+    --config="$work/weston.ini" --debug --idle-time=0 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  started_pids+=("$weston_pid")
+  for i in $(seq 1 100); do [ -S "$weston_dir/wayland-w" ] && return 0; sleep 0.05; done
+  cat "$work/weston.log"
+  return 1
+}
+# A picture of weston's output into FILE.
+weston_shot() {  # file
+  local dir="$work/weston-shots"
+  rm -rf "$dir" && mkdir -p "$dir"
+  (cd "$dir" && WAYLAND_DISPLAY="$weston_dir/wayland-w" timeout 5 weston-screenshooter >/dev/null 2>&1) &&
+    mv "$dir"/wayland-screenshot-*.png "$1" 2>/dev/null
+}
+
 # KWin runs as the test's user, with a runtime directory of its own. The
 # installed kwin_wayland carries a file capability that a sandbox may refuse
 # to honour; a copy without it runs the same.
@@ -194,7 +225,7 @@ SCRIPT
     kill -- -"$gnome_group" 2>/dev/null
     wait "$gnome_group" 2>/dev/null
   done
-  echo "FAIL: $program did not start"; cat "$work/gnome.log"; exit 1
+  echo "FAIL: $program did not start"; cat "$work/gnome.log"; exit 75  # GNOME stopped answering
 }
 
 # The GNOME session's driver (gnome_session.py: keys, screenshots, the
@@ -206,15 +237,21 @@ start_gnome_driver() {
   coproc session { exec "${as_user[@]}" "${gnome_env[@]}" /usr/bin/python3 "$driver" 2>&1; }
   started_pids+=("$session_PID")
   answer=
-  read -t 20 -r answer <&"${session[0]}" && [ "$answer" = ready ] || { echo "FAIL: no remote-desktop session: $answer"; exit 1; }
+  read -t 20 -r answer <&"${session[0]}" && [ "$answer" = ready ] ||
+    { echo "FAIL: no remote-desktop session: $answer"; exit 75; }  # GNOME stopped answering
 }
+# Once the session has not answered, nothing more is asked: the test ends
+# soon after, saying so (status 75, see gnome_once_more.sh), rather than
+# waiting out every question.
 ask() {  # command...
   local line
+  [ -n "${gnome_stalled:-}" ] && return 1
   echo "$*" >&"${session[1]}"
   while read -t 20 -r line <&"${session[0]}"; do
     [ "$line" = done ] && return 0
     answer=$line
   done
+  gnome_stalled=1
   fail "the session did not take \"$*\": $answer"
   return 1
 }
@@ -371,6 +408,7 @@ finish() {  # name events-file output-file
     local keep="${TAMARO_TEST_ARTIFACTS:-/tmp}/$1"
     mkdir -p "$keep"; cp "$work"/*.png "$keep/" 2>/dev/null
     echo "screenshots kept in $keep"
+    [ -n "${gnome_stalled:-}" ] && exit 75  # GNOME stopped answering
     exit 1
   fi
   echo "$1: all checks passed"

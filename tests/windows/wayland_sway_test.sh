@@ -269,25 +269,7 @@ kill "$dialog" 2>/dev/null
 
 # --- a compositor without the layer shell: fullscreen toplevels ---
 if command -v weston >/dev/null; then
-  weston_dir="$work/weston"
-  mkdir -m 700 "$weston_dir" && chown "$uid:$gid" "$weston_dir"
-  # A green background, no panel; pictures through its screenshooter (the
-  # debug extension lets clients take them).
-  printf '[shell]\nbackground-color=0xff00ff00\npanel-position=none\n' >"$work/weston.ini"
-  chmod 644 "$work/weston.ini"
-  env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$weston_dir" \
-    "${as_user[@]}" weston --backend=headless-backend.so --use-pixman --socket=wayland-w --width=800 --height=600 \
-    --config="$work/weston.ini" --debug --idle-time=0 >"$work/weston.log" 2>&1 &
-  started_pids+=($!)
-  for i in $(seq 1 100); do [ -S "$weston_dir/wayland-w" ] && break; sleep 0.05; done
-  if [ -S "$weston_dir/wayland-w" ]; then
-    # A picture of weston's output into FILE.
-    weston_shot() {  # file
-      local dir="$work/weston-shots"
-      rm -rf "$dir" && mkdir -p "$dir"
-      (cd "$dir" && WAYLAND_DISPLAY="$weston_dir/wayland-w" timeout 5 weston-screenshooter >/dev/null 2>&1) &&
-        mv "$dir"/wayland-screenshot-*.png "$1" 2>/dev/null
-    }
+  if start_weston "$work/weston"; then
     # (its shell paints the background a moment after the socket is there)
     for i in $(seq 1 20); do
       weston_shot "$work/weston-before.png" &&
