@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How long `tamaro /s` takes from its start to a covered screen, with and
-# without a session bus, beside a peer: an XScreenSaver hack (deco, drawing
-# on the root window) on the same X server. On an Xvfb of 1920x1080 the
+# without a session bus, on an Xvfb beside a peer (an XScreenSaver hack,
+# deco, drawing on the root window of the same server), on a headless sway
+# and on a headless GNOME Shell. On an Xvfb of 1920x1080 the
 # probe (bench/startup_probe.cpp) reads five points of the screen every
 # millisecond; on a headless sway, grim takes small pictures of its first
 # output until it shows no background (a picture and its reading take some
@@ -65,3 +66,45 @@ sway_runs() {  # with-bus|without-bus
   done | median
 }
 printf '%-34s %18s %18s\n' "tamaro /s on sway (grim, coarse)" "$(sway_runs with-bus)" "$(sway_runs without-bus)"
+
+# GNOME Shell (fullscreen toplevels), its screenshots through the shell:
+# the coarsest of the three. Covered: nine tenths of the first monitor
+# black, where the desktop was not. The saver is allowed to hold the
+# shortcuts back beforehand, so GNOME's question does not stand over it.
+kill "$sway_pid"; wait "$sway_pid" 2>/dev/null
+if command -v gnome-shell >/dev/null; then
+  tamaro=$(user_copy "$tamaro")
+  gnome_path=$(dirname "$tamaro")
+  mkdir -p "$work/data/applications" && cp "$here/../data/tamaro.desktop" "$work/data/applications/"
+  start_gnome gnome-shell 1280 720
+  start_gnome_driver
+  ask overview off
+  ask grant-shortcuts tamaro.desktop
+  black_share() { convert "$shared/shot.png" -crop 1280x720+0+0 +repage -fill white +opaque black -fill black -opaque black \
+    -format '%[fx:1-mean]' info:; }
+  # (the driver's pipes are this shell's alone: no subshell may ask)
+  gnome_runs() {  # with-bus|without-bus (the shell's own bus, or none for the saver)
+    local i start saver
+    : >"$work/gnome-$1"
+    for ((i = 0; i < runs; i++)); do
+      start=$(date +%s%N)
+      if [ "$1" = with-bus ]; then
+        "${as_user[@]}" "${gnome_env[@]}" "$tamaro" /s >/dev/null 2>&1 &
+      else
+        "${as_user[@]}" "${gnome_env[@]}" DBUS_SESSION_BUS_ADDRESS= "$tamaro" /s >/dev/null 2>&1 &
+      fi
+      saver=$!
+      while :; do
+        ask shot "$shared/shot.png" && awk -v s="$(black_share)" 'BEGIN { exit !(s >= 0.9) }' && break
+        [ $((($(date +%s%N) - start) / 1000000)) -gt 10000 ] && break
+      done
+      echo $((($(date +%s%N) - start) / 1000000)) >>"$work/gnome-$1"
+      kill "$saver"; wait "$saver" 2>/dev/null
+      sleep 1
+    done
+  }
+  gnome_runs with-bus
+  gnome_runs without-bus
+  printf '%-34s %18s %18s\n' "tamaro /s on GNOME Shell (coarse)" "$(median <"$work/gnome-with-bus")" \
+    "$(median <"$work/gnome-without-bus")"
+fi

@@ -108,7 +108,10 @@ while [ "$steps" -lt 150 ] && [ "$(grep -c '^block' "$log")" -lt 2 ]; do
 done
 kill "$hack_pid"
 # Each held picture is a frame at or after the one before, until the next
-# block has begun; at least two are of the fade-out (the last frames).
+# block has begun; one at least is of the fade-out (its last frames, where
+# the large ring goes to the display in pieces). A held run resumes with a
+# burst of three frames, and a busy machine lets it run a few more before
+# the next hold: two holds among the last eight frames are not always had.
 last=$((frames - 200)) reach=200 fade=0 unmatched=0
 for ((i = 1; i <= steps; i++)); do
   if found=$(matching "$work/step-$i.png" "$last" "$((last + reach))"); then
@@ -119,7 +122,7 @@ for ((i = 1; i <= steps; i++)); do
     unmatched=$((unmatched + 1))  # the next block has begun
   fi
 done
-[ "$fade" -ge 2 ] || fail "fewer than two held pictures of the fade-out equal its frames ($fade of $steps, last frame $last of $frames)"
+[ "$fade" -ge 1 ] || fail "no held picture of the fade-out equals its frames ($fade of $steps, last frame $last of $frames)"
 echo "fade-out: $fade of $steps held pictures; the last equals frame $last of $frames"
 
 finish hack_x11 "$log" "$work/hack.out"
