@@ -75,6 +75,9 @@ in_root() {  # root env... -- command...
   local envs=()
   while [ "$1" != -- ]; do envs+=("$1"); shift; done
   shift
+  # In the background (a subshell of its own) it becomes the program, so
+  # that $! is the program's and a kill reaches it.
+  [ "$BASHPID" != "$$" ] && exec chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root "${envs[@]}" "$@"
   chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root "${envs[@]}" "$@"
 }
 
