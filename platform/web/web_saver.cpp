@@ -24,12 +24,13 @@ EM_JS(void, js_size_canvas, (int width, int height, double css_width, double css
   canvas.style.height = css_height + 'px';
 });
 
-// A rectangle of the picture, 8-bit red, green, blue, alpha, onto the canvas.
+// A rectangle of the picture, 8-bit red, green, blue, alpha, onto the canvas,
+// read where it stands in the module's memory (no copy of it first).
 EM_JS(void, js_put, (const std::uint8_t* rgba, int x, int y, int width, int height), {
   const canvas = document.getElementById('canvas');
   if (!canvas.tamaroContext) canvas.tamaroContext = canvas.getContext('2d', {alpha: false});
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  canvas.tamaroContext.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), x, y);
+  canvas.tamaroContext.putImageData(new ImageData(bytes, width, height), x, y);
 });
 
 EM_JS(void, js_cursor, (int visible), {
