@@ -23,22 +23,10 @@ export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 jobs=$(nproc)
 
-# The sources, NUL-separated: what git tracks and would track, as it stands
-# in the work tree; outside a clone, every file but the builds'.
-source_files() {
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard |
-      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done
-  else
-    find . \( -path ./build -o -path ./dist \) -prune -o ! -type d -printf '%P\0'
-  fi
-}
-
 # The Debian package, from a copy of the sources: dpkg-buildpackage writes
 # beside the folder it builds, and that must not be outside this one.
 rm -rf build/deb
-mkdir -p "build/deb/tamaro-$version"
-source_files | tar --null -T - -cf - | tar -xf - -C "build/deb/tamaro-$version"
+bash scripts/copy-sources.sh "build/deb/tamaro-$version"
 (cd "build/deb/tamaro-$version" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
   { tail -n 40 build/deb/build.log >&2; echo "release: dpkg-buildpackage failed (build/deb/build.log)" >&2; exit 1; }
 

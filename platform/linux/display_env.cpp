@@ -21,6 +21,8 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
+namespace {
+
 bool HaveDisplay() {
   return !Env("QT_QPA_PLATFORM").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
 }
@@ -48,11 +50,23 @@ bool DisplayAnswers(bool x11_only, std::string& why) {
   return false;
 }
 
+}  // namespace
+
 bool SessionBusNamed() {
   if (!Env("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   struct stat info {};
   return !runtime.empty() && stat((runtime + "/bus").c_str(), &info) == 0;
+}
+
+std::optional<bool> OnWayland(bool x11_only, std::string& why) {
+  if (!HaveDisplay()) {
+    why = "no display to run on (DISPLAY is not set)";
+    return std::nullopt;
+  }
+  if (!x11_only && WaylandAnswers()) return true;
+  if (!DisplayAnswers(x11_only, why)) return std::nullopt;
+  return false;
 }
 
 std::string DisplayKey(bool on_wayland) {

@@ -3,6 +3,7 @@
 // lock. Shared by the saver and the program that waits for idle.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,19 +16,15 @@ void ErrorLine(std::string_view line);
 // An environment variable's value, empty where unset.
 std::string Env(const char* name);
 
-// Some display is named: DISPLAY, WAYLAND_DISPLAY or a Qt platform.
-bool HaveDisplay();
-
-// A Wayland display is named and answers: the saver runs on its own Wayland
-// front-end there, whichever platform Qt is set to or could load (an X
-// display beside it is a compatibility layer, not the session).
-bool WaylandAnswers();
-
-// Where Qt will open a display, that display must answer: a refused or
-// missing one gets one line (`why`) and status 1, not Qt's abort. Asked
-// where no Wayland display answers: Qt would try a named one first, then
-// the X display; a daemon's hack (`x11_only`) draws on X11 only.
-bool DisplayAnswers(bool x11_only, std::string& why);
+// The display the program runs on: a Wayland display that is named and
+// answers (true), where the saver runs on its own Wayland front-end
+// whichever platform Qt is set to or could load (an X display beside it is
+// a compatibility layer, not the session); else the display Qt will open
+// (false), which must answer: Qt tries a named Wayland display first, then
+// the X display. A daemon's hack (`x11_only`) draws on X11 only. None, with
+// `why` in one line, where no display is named or the one to open does not
+// answer: the program ends with status 1, not Qt's abort.
+std::optional<bool> OnWayland(bool x11_only, std::string& why);
 
 // A session bus is named: by DBUS_SESSION_BUS_ADDRESS, or as the user's own
 // in the runtime directory. Without either there is no bus a desktop is on,

@@ -38,19 +38,20 @@ int Loop(const std::vector<IdleWatch*>& watches) {
   std::string lost;
   for (;;) {
     int timeout = -1;
-    for (std::size_t i = 0; i < watches.size(); ++i) {
-      if (!watches[i]->BeforeSleep(lost)) break;
+    bool going = true;
+    for (std::size_t i = 0; i < watches.size() && going; ++i) {
+      going = watches[i]->BeforeSleep(lost);
       fds[i] = {watches[i]->fd(), watches[i]->events(), 0};
       const int t = watches[i]->timeout();
       if (t >= 0 && (timeout < 0 || t < timeout)) timeout = t;
     }
-    if (!lost.empty()) break;
+    if (!going) break;
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       lost = "cannot wait: " + std::string(std::strerror(errno));
       break;
     }
-    for (std::size_t i = 0; i < watches.size() && lost.empty(); ++i) watches[i]->Run(fds[i].revents, lost);
-    if (!lost.empty()) break;
+    for (std::size_t i = 0; i < watches.size() && going; ++i) going = watches[i]->Run(fds[i].revents, lost);
+    if (!going) break;
   }
   linux_env::ErrorLine(std::string(kIdleSpeaker) + lost);
   return 1;
@@ -68,16 +69,13 @@ int main(int argc, char** argv) {
     linux_env::ErrorLine("usage: tamaro-idle SECONDS SAVER (run by tamaro --idle TIME)");
     return 2;
   }
-  if (!linux_env::HaveDisplay()) {
-    linux_env::ErrorLine("tamaro: no display to run on (DISPLAY is not set)");
-    return 1;
-  }
   std::string why;
-  const bool wayland = linux_env::WaylandAnswers();
-  if (!wayland && !linux_env::DisplayAnswers(false, why)) {
+  const auto on_wayland = linux_env::OnWayland(false, why);
+  if (!on_wayland) {
     linux_env::ErrorLine("tamaro: " + why);
     return 1;
   }
+  const bool wayland = *on_wayland;
 
   // A second watch on the same display ends at once.
   linux_env::event_file::OpenFromEnvironment();

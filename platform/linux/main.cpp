@@ -166,17 +166,13 @@ int main(int argc, char** argv) {
     }
     return WaitForIdle(*seconds);
   }
-  if (!tamaro::linux_env::HaveDisplay()) {
-    std::cerr << "tamaro: no display to run on (DISPLAY is not set)\n";
-    return 1;
-  }
   std::string why;
-  const bool hack = action == tamaro::StartAction::DrawInto;
-  const bool wayland = !hack && tamaro::linux_env::WaylandAnswers();
-  if (!wayland && !tamaro::linux_env::DisplayAnswers(hack, why)) {
+  const auto on_wayland = tamaro::linux_env::OnWayland(action == tamaro::StartAction::DrawInto, why);
+  if (!on_wayland) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
   }
+  const bool wayland = *on_wayland;
   // Plugins come from the system's Qt only, never from beside the program.
   QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   // A fatal message from Qt (a platform that cannot start) ends the program

@@ -3,10 +3,16 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <QString>
+
 namespace tamaro::qt {
 namespace {
 
 const char* program_name = "tamaro";
+
+bool IsRuntimeFolderNotice(QtMsgType type, const QString& message) {
+  return type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+}
 
 void OnMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtDebugMsg || IsRuntimeFolderNotice(type, message)) return;
@@ -15,10 +21,6 @@ void OnMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 }
 
 }  // namespace
-
-bool IsRuntimeFolderNotice(QtMsgType type, const QString& message) {
-  return type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
-}
 
 void InstallMessageHandler(const char* program) {
   program_name = program;

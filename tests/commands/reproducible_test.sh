@@ -15,10 +15,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 copy="$work/another/place/for/the/sources"
-mkdir -p "$copy"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf -) | tar -xf - -C "$copy"
+bash "$root/scripts/copy-sources.sh" "$copy"
 if ! (cd "$copy" && bash scripts/release.sh >"$work/release.log" 2>&1); then
   tail -30 "$work/release.log"
   echo "FAIL: the second release did not build"
