@@ -37,12 +37,19 @@ surface=$(grep -o 'get_layer_surface(new id zwlr_layer_surface_v1@[0-9]*, wl_sur
   sed -n 2p | grep -o 'wl_surface@[0-9]*$')
 [ -n "$surface" ] || fail "no layer surface for the second output"
 commits() { grep -c -- "-> $surface\.commit(" "$work/requests"; }
+# The outer sway may show the inner output's window a moment after the saver
+# starts on it (found unseen, then seen): wait for the drawing, not the start.
+for _ in $(seq 1 100); do
+  [ "$(commits)" -gt 5 ] && break
+  sleep 0.05
+done
 [ "$(commits)" -gt 5 ] || fail "the second output's surface is not drawn ($(commits) commits)"
 
 # Hidden: unseen within two seconds, then at most a commit a second there,
 # while the first output draws on.
+unseen_before=$(grep -c "^window 1 unseen" "$log")
 outer '[title="wlroots - WL-2"] move scratchpad'
-wait_line "$log" "^window 1 unseen" 4 || fail "the hidden output's window was not found unseen"
+wait_line "$log" "^window 1 unseen" 4 $((unseen_before + 1)) || fail "the hidden output's window was not found unseen"
 grep -q "^window 0 unseen" "$log" && fail "the output still shown was found unseen"
 sleep 0.5
 before=$(commits) first_before=$(grep -c '^block [0-9]$' "$log")
@@ -52,8 +59,9 @@ after=$(commits)
 kill -0 "$saver" 2>/dev/null || fail "the saver ended"
 
 # Shown again: seen and drawing within a second.
+seen_before=$(grep -c "^window 1 seen" "$log")
 outer '[title="wlroots - WL-2"] scratchpad show'
-wait_line "$log" "^window 1 seen" 2 || fail "the output shown again was not seen again"
+wait_line "$log" "^window 1 seen" 2 $((seen_before + 1)) || fail "the output shown again was not seen again"
 before=$(commits)
 sleep 1
 [ $(($(commits) - before)) -ge 5 ] || fail "the output shown again does not draw: $(($(commits) - before)) commits in a second"
