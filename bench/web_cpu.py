@@ -3,21 +3,25 @@
 runs on a canvas of SIZE (device pixel ratio 1), and then, in the same
 browser and for the same seconds, while a bare page puts a 64x64 picture on
 its canvas every other animation frame (30 a second, the saver's pace): the
-floor any page that animates at that pace costs. Prints both and the ratio,
-and the page's wakes a second.
+floor any page that animates at that pace costs. The two take turns, ROUNDS
+times, in one browser; round k starts the saver with pattern k first (1 to
+9, then again) (the browser's own share moves from minute to minute, so a
+ratio is only taken between neighbours); prints each round's shares by
+process kind, the page's frames and wakes a second, and the median ratio.
 
-    python3 bench/web_cpu.py CHROMIUM WEB_DIR [SECONDS=60] [SEED=7] [SIZE=1920x1080]
+    python3 bench/web_cpu.py CHROMIUM WEB_DIR [SECONDS=10] [SEED=7] [SIZE=1920x1080] [ROUNDS=9]
 """
 import os
 import re
 import shutil
+import statistics
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from cdp import Browser  # noqa: E402
-from web_test import serve  # noqa: E402
+from page_server import serve  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -86,11 +90,18 @@ def measure(browser, seconds):
     return by_kind, elapsed
 
 
+def share_line(name, by_kind):
+    parts = ", ".join(f"{kind} {share:.1f}%" for kind, share in sorted(by_kind.items(), key=lambda kv: -kv[1])
+                      if share >= 0.05)
+    return f"  {name:6s} {sum(by_kind.values()):6.2f}% of a core ({parts})"
+
+
 def main():
     chromium, web_dir = sys.argv[1:3]
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
     seed = sys.argv[4] if len(sys.argv) > 4 else "7"
     size = sys.argv[5] if len(sys.argv) > 5 else "1920x1080"
+    rounds = int(sys.argv[6]) if len(sys.argv) > 6 else 9
     width, height = (int(v) for v in size.split("x"))
     pages = tempfile.mkdtemp()
     for name in ("tamaro.html", "tamaro.js", "tamaro.wasm"):
@@ -100,28 +111,35 @@ def main():
     server = serve(pages)
     base = f"http://127.0.0.1:{server.server_address[1]}"
     browser = Browser(chromium, width, height)
+    ratios, ours_all, floor_all = [], [], []
     try:
-        browser.navigate(f"{base}/tamaro.html?seed={seed}&size={size}")
-        browser.wait_for("window.tamaroFrames > 600", 60)  # past the first block's start
-        frames0, wakes0 = browser.evaluate("window.tamaroFrames"), browser.evaluate("window.tamaroWakes")
-        by_kind, elapsed = measure(browser, seconds)
-        frames = browser.evaluate("window.tamaroFrames") - frames0
-        wakes = browser.evaluate("window.tamaroWakes") - wakes0
-        shown = browser.evaluate("document.getElementById('canvas').width + 'x' + document.getElementById('canvas').height")
-        blocks = [e for e in browser.evaluate("window.tamaroEvents") if e.startswith("block")]
-        print(f"canvas {shown}, {elapsed:.0f} s, {frames} frames ({frames / elapsed:.1f} a second), "
-              f"{wakes / elapsed:.1f} wakes a second, {', '.join(blocks)}")
-        for kind, share in sorted(by_kind.items(), key=lambda kv: -kv[1]):
-            print(f"  {kind:12s} {share:6.2f}% of a core")
-        ours = sum(by_kind.values())
-        print(f"  {'together':12s} {ours:6.2f}% of a core")
+        for round_ in range(1, rounds + 1):
+            # Each round the saver starts afresh with the next pattern first,
+            # as its test button starts it: nine rounds take each in turn.
+            first = (round_ - 1) % 9 + 1
+            browser.navigate(f"{base}/tamaro.html?seed={seed}&first={first}&size={size}")
+            browser.wait_for("window.tamaroFrames > 60", 60)
+            frames0, wakes0 = browser.evaluate("window.tamaroFrames"), browser.evaluate("window.tamaroWakes")
+            ours_kinds, elapsed = measure(browser, seconds)
+            frames = browser.evaluate("window.tamaroFrames") - frames0
+            wakes = browser.evaluate("window.tamaroWakes") - wakes0
+            blocks = [e for e in browser.evaluate("window.tamaroEvents") if e.startswith("block")]
 
-        browser.navigate(f"{base}/floor.html")
-        time.sleep(2)
-        floor_kinds, elapsed = measure(browser, seconds)
-        floor = sum(floor_kinds.values())
-        print(f"bare canvas, 64x64 every other animation frame, {elapsed:.0f} s: {floor:6.2f}% of a core")
-        print(f"the saver's page against the floor: {ours / floor:.2f} times")
+            browser.navigate(f"{base}/floor.html")
+            time.sleep(2)
+            floor_kinds, _ = measure(browser, seconds)
+            ours, floor = sum(ours_kinds.values()), sum(floor_kinds.values())
+            ratios.append(ours / floor)
+            ours_all.append(ours)
+            floor_all.append(floor)
+            print(f"round {round_}: {elapsed:.0f} s each, {frames / elapsed:.1f} frames and {wakes / elapsed:.1f} wakes "
+                  f"a second, {', '.join(blocks)}; page/floor {ours / floor:.2f}")
+            print(share_line("page", ours_kinds))
+            print(share_line("floor", floor_kinds))
+        print(f"the saver's page against the floor, {rounds} rounds of {seconds:.0f} s at {size}: "
+              f"median {statistics.median(ratios):.2f} times (rounds {min(ratios):.2f} to {max(ratios):.2f}; "
+              f"all the page's CPU over all the floor's {sum(ours_all) / sum(floor_all):.2f}); "
+              f"page {statistics.median(ours_all):.1f}%, floor {statistics.median(floor_all):.1f}% of a core (medians)")
     finally:
         browser.close()
         server.shutdown()

@@ -25,11 +25,11 @@ inline constexpr int kMoveLimit = 10;  // the 11th mouse move brings the hint
 
 // What a key does in the hint window: it looks only at the character the
 // key produces (0 for none).
-enum class HintKey { Nothing, Close, EndProgram };
-constexpr HintKey HintKeyAction(char32_t character) {
-  if (character == 0) return HintKey::Nothing;  // arrows, function keys, Shift
-  if (character == 27) return HintKey::EndProgram;
-  return HintKey::Close;
+enum class HintKeyAnswer { Nothing, Close, EndProgram };
+constexpr HintKeyAnswer HintKeyAction(char32_t character) {
+  if (character == 0) return HintKeyAnswer::Nothing;  // arrows, function keys, Shift
+  if (character == 27) return HintKeyAnswer::EndProgram;
+  return HintKeyAnswer::Close;
 }
 
 // Form_MouseMove: every move event counts, however short; true when the

@@ -5,8 +5,7 @@
 
 namespace tamaro {
 
-
-double FrontEnd::Now() {
+double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 

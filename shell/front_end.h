@@ -3,9 +3,11 @@
 // keeps one wake (FrontEnd, below); it reports what happens (monitors, keys,
 // pointer moves, exposures, the saver's showing, its wake, whether it holds
 // the input, how it presents) to the screens core, Screens in
-// shell/screens.h. The core holds every rule, every event line and all the
-// saver's time: it says when it next needs a wake. A front-end translates
-// and presents; it decides nothing.
+// shell/screens.h, each report with the facts it knows: when it came, and
+// for input where the pointer was. The core holds every rule, every event
+// line and all the saver's time: it says when it next needs a wake, and when
+// to look at what a display does not announce. A front-end translates,
+// presents and looks when asked; it keeps no time of its own.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,27 @@ struct Monitor {
 
 struct Point {
   int x = 0, y = 0;
+};
+
+// Seconds on the machine's monotonic clock: the time a front-end stamps its
+// reports with.
+double SteadySeconds();
+
+// A key, as a front-end reports it: the window it came to, the character it
+// produces (0 for none: arrows, function keys, Shift), where the pointer was
+// in the monitors' desktop coordinates, and when.
+struct KeyPress {
+  WindowId window = -1;
+  char32_t character = 0;
+  Point pointer;
+  double now = 0;
+};
+
+// A pointer move over a window: where to, and when.
+struct PointerMotion {
+  WindowId window = -1;
+  Point pointer;
+  double now = 0;
 };
 
 // The hint's picture, painted by the core: `width` x `height` device pixels,
@@ -84,29 +107,27 @@ class FrontEnd {
   virtual void CloseHint(WindowId on) = 0;
   virtual void HideLabels(WindowId) {}
 
-  // The one wake: once the monotonic clock (Now) reaches `at`, the
-  // front-end reports Wake; a later call replaces the wake asked before.
-  // kNoWake: none is due.
+  // The one wake: once its clock (the one it stamps its reports with)
+  // reaches `at`, the front-end reports Wake; a later call replaces the
+  // wake asked before, and a wake reported is spent. kNoWake: none is due.
   virtual void WakeAt(double at) = 0;
 
-  // Where the pointer is, in the monitors' desktop coordinates.
-  virtual Point Pointer() = 0;
-  // Seconds on a monotonic clock (by default the machine's).
-  virtual double Now();
+  // Looks at what a display does not announce, for a front-end that said
+  // it needs them (Screens::looks); the core asks at its wakes while the
+  // saver shows. Whether the input is still held (X11's grab): taken again
+  // at once where the front-end's own facts say it is not (another window
+  // holds it, the hint holds it not), and when `ask_display`, confirmed by
+  // asking the display; the answer comes back as InputHeld.
+  virtual void LookAtInput(bool /*ask_display*/) {}
+  // Whether each monitor is powered (X11's DPMS, which sends no notice);
+  // the answer comes back as Seen.
+  virtual void LookAtPower() {}
+
   // A seed taken from the clock (by default the machine's clock and its
   // random device).
   virtual std::uint64_t ClockSeed();
   // End: the program ends at once with status 0; nothing else runs.
   virtual void EndProgram() = 0;
-
-  // A window's run started a block (the core logs it too).
-  virtual void BlockStarted(WindowId, int /*block*/) {}
-  // A window's run ended a block; false stops it there (the renderer's
-  // last block).
-  virtual bool BlockEnded(WindowId, int /*block*/) { return true; }
-  // A window's run ended its `frame`th displayed frame; false stops every
-  // run there (the page's stop frame).
-  virtual bool FrameEnded(WindowId, std::int64_t /*frame*/) { return true; }
 };
 
 }  // namespace tamaro

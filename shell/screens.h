@@ -7,7 +7,11 @@
 // picture, seeds every run, writes every event line and keeps all the
 // saver's time: each report returns with the front-end's one wake set to
 // when the core next needs one. A front-end (shell/front_end.h) reports
-// events here and does what it is told.
+// events here, each with the time it came, and does what it is told. The
+// rules live in units of their own: the hint's (shell/hint_state.h), a
+// window's run and seed (shell/window_run.h), what can be seen and when to
+// look (shell/visibility.h); here are the windows, the scheduling and the
+// routing between them.
 //
 // Departure: one saver window covered "the screen"; every monitor has a
 // saver window of its own, each with its own run, under one set of input
@@ -29,6 +33,9 @@
 #include "engine/work_state.h"
 #include "shell/canvas.h"
 #include "shell/front_end.h"
+#include "shell/hint_state.h"
+#include "shell/visibility.h"
+#include "shell/window_run.h"
 
 namespace tamaro {
 
@@ -38,127 +45,140 @@ namespace tamaro {
 // too, so that no part of the desktop is left showing.
 std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const Rect> heads);
 
-// The seed rule, the same for every front-end and the renderer: with a
-// fixed seed S (TAMARO_SEED, the page's ?seed=, the renderer's --seed) the
-// n-th run of window W (n from 0; a run is dropped and another starts when
-// the hint closes or its monitor changes) is seeded with S + n, mixed with
-// W; without one, with the clock's seed mixed with W. Mixing leaves window
-// 0's seed as it is, so that the first monitor draws what the renderer
-// draws from the same seed, and sets the others apart even where the clock
-// has not moved between two windows' seeds. Mixing twice gives the seed back.
-constexpr std::uint64_t WindowSeed(std::uint64_t seed, WindowId window) {
-  return seed ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(window));
-}
-std::uint64_t RunSeed(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run);
+// What the renderer watches of the runs: each block's start and end.
+class BlockWatch {
+ public:
+  virtual ~BlockWatch() = default;
+  virtual void BlockStarted(WindowId window, int block) = 0;
+  // False stops that window's run there (the renderer's last block).
+  virtual bool BlockEnded(WindowId window, int block) = 0;
+};
 
-// The hint's picture at `at`'s size: its colour, and its label centred in
-// the hint's font drawn through `text`, at a logical DPI and device pixel
-// ratio.
-HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr);
-
-class Screens {
+class Screens : private RunOwner {
  public:
   // The cursor the system shows, and sets again on every mouse move.
   static constexpr CursorHandle kArrow = 1;
 
   // Reads TAMARO_SEED and logs the program's start.
   explicit Screens(FrontEnd& front_end);
-  ~Screens();
+  ~Screens() override;
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
   // The test request the saver starts with (the dialog's frame caption).
   std::function<std::string()> test_request;
-  // A fixed seed for every run (the seed rule above); none: the clock's.
+  // A fixed seed for every run (the seed rule of shell/window_run.h); none:
+  // the clock's.
   std::optional<std::uint64_t> fixed_seed;
+  // Every run stops once window 0 has shown this displayed frame, and all
+  // input is ignored from then on (the page's ?stop=); 0: never.
+  std::int64_t stop_frame = 0;
+  // The renderer's watch on the blocks; none by default.
+  BlockWatch* block_watch = nullptr;
+  // The looks at the display the front-end needs (shell/visibility.h).
+  Looks looks;
 
   // Events a front-end reports.
   // Every monitor there is now: a window for each new one, none for one
   // gone, a new canvas and a fresh run for one that moved or changed size
   // or DPI. An empty report changes nothing.
-  void MonitorsChanged(std::span<const Monitor> monitors);
+  void MonitorsChanged(std::span<const Monitor> monitors, double now);
   // The saver is shown: its activation. Every window shows and runs, the
   // one under the pointer takes the keyboard. Coming back from another
   // application is no activation, and the runs go on.
-  void Show();
+  void Show(Point pointer, double now);
   // The wake the core asked for came, at `now`: the hint's time is up, or
   // every window's frames due are run and what changed presented (while a
-  // display still reads a window's last picture, the frames wait). Returns
-  // the next wake, which the front-end has also been asked for.
-  double Wake(double now);
-  // A key on a saver window, with the character it produces (0 for none).
-  // It brings the hint on the monitor under the pointer; while the hint is
-  // up it is the hint's key.
-  void KeyDown(char32_t character);
+  // display still reads a window's last picture, the frames wait), and the
+  // looks due are asked for. The next wake is asked through WakeAt.
+  void Wake(double now);
+  // A key on a saver window. It brings the hint on the monitor under the
+  // pointer; while the hint is up it is the hint's key.
+  void KeyOnSaver(const KeyPress& key);
   // A pointer move on a saver window: moves on any window add to one count.
-  void PointerMove(WindowId window);
-  // The hint's input: a key's character and a pointer move over it.
-  void HintKey(char32_t character);
-  void HintPointerMove();
+  void PointerOnSaver(const PointerMotion& motion);
+  // The hint's input: a key (its window is the hint's) and a pointer move
+  // over it.
+  void KeyOnHint(const KeyPress& key);
+  void PointerOnHint(const PointerMotion& motion);
   // A window was uncovered: that area of its picture again.
   void Expose(WindowId window, const Rect& area);
   // The system closed a saver window: the cursor comes back, the program ends.
   void Closed();
-  // Facts only a front-end sees, logged when they change.
-  void InputHeld(bool held);
+  // Facts only a front-end sees, logged when they change. Whether it holds
+  // the input, as it found at `now` (asking its display).
+  void InputHeld(bool held, double now);
   void PresentingBy(PresentPath path, std::string_view why = {});
+  // The font family the saver's text is drawn in, where a front-end had to
+  // choose one.
+  void FontChosen(std::string_view family);
+  // The front-end's one wake is a coarser timer than it should be.
+  void WakingByCoarseTimer();
+  // The picture goes into a window given to the saver (a daemon's), of
+  // this size.
+  void DrawingIntoGivenWindow(int width, int height);
   // Whether anybody can see a window's picture: its monitor is on (X11's
   // DPMS, Windows' console display state), the window is not fully
   // covered. A window nobody sees does no work and presents nothing; its
   // run stands still (no time passes for it) and goes on where it stood
   // when it can be seen again.
-  void Seen(WindowId window, bool seen);
+  void Seen(WindowId window, bool seen, double now);
   // A compositor's frame callbacks (Wayland): one was asked with a commit of
   // the window's picture, and it came (the compositor showed the picture).
-  // A window whose callback has not come for kUnseenAfter is nobody's to
-  // see (the compositor stopped repainting its output) until it comes.
-  void FrameAsked(WindowId window);
-  void FrameShown(WindowId window);
-  static constexpr double kUnseenAfter = 1.0;
-  // A front-end that asks its display at its wakes whether a monitor is
-  // on again (DPMS, where the server sends no notice) sets this: while some
-  // window is unseen the core then wakes at least every kUnseenWake seconds.
-  bool wake_while_unseen = false;
-  static constexpr double kUnseenWake = 2.0;
+  void FrameAsked(WindowId window, double now);
+  void FrameCame(WindowId window, double now);
 
   // What a front-end may look up.
-  // The window on the monitor under the pointer, else the primary one's,
+  // The window on the monitor under `pointer`, else the primary one's,
   // else the first; -1 when there is none.
-  WindowId UnderPointer() const;
+  WindowId UnderPointer(Point pointer) const;
   // A window's picture, for a front-end that paints it itself; null for an
   // unknown window.
   const Surface* surface(WindowId window) const;
   bool shown() const { return shown_; }
+  // Whether every run was stopped (stop_frame).
+  bool stopped() const { return stopped_; }
   // Whether a window's picture can be seen (an unknown window's cannot).
   bool seen(WindowId window) const;
   bool cursor_visible() const { return cursor_ != kNoCursor; }
-  bool hint_up() const { return hint_up_; }
-  WindowId hint_window() const { return hint_window_; }
+  bool hint_up() const { return hint_.up(); }
+  WindowId hint_window() const { return hint_.window(); }
   // The hint's place in device pixels of its window.
   Rect hint_rect() const;
   // The next wake the core needs (kNoWake: none).
   double next_wake() const { return wake_at_; }
   std::size_t window_count() const { return windows_.size(); }
-  float move_count() const { return move_count_; }
+  float move_count() const { return hint_.move_count(); }
   // A window's state and its run's trace and counts (the renderer's).
   const WorkState* state(WindowId window) const;
   void StartTrace(WindowId window, std::ostream* out);
   std::uint64_t doevents_count(WindowId window) const;
+  // A window's displayed frames so far; 0 for an unknown window.
+  std::int64_t frames(WindowId window) const;
 
  private:
-  class Run;
   struct Window;
 
-  void Open(const Monitor& monitor);
+  // What the windows' runs ask.
+  CursorHandle SetCursor(CursorHandle cursor) override;
+  void HideLabels(WindowId window) override { front_end_.HideLabels(window); }
+  std::string TestRequest() override;
+  std::uint64_t RunSeed(WindowId window, std::uint64_t run) override;
+  void BlockStarted(WindowId window, int block) override;
+  bool BlockEnded(WindowId window, int block) override;
+  bool FrameEnded(WindowId window, std::int64_t frame) override;
+
+  void Open(const Monitor& monitor, double now);
   void Resize(WindowId id, Window& window);
   void Close(WindowId id);
   // Null for an unknown window.
   Window* Find(WindowId id) const;
   void RunFrames(double now);
-  void SeeFramesLate(double now);
-  CursorHandle SetCursor(CursorHandle cursor);
-  void OpenHint(WindowId on);
-  void CloseHintAndRestart();
+  // Windows whose frame callbacks are late are unseen.
+  void FindLateWindows(double now);
+  void Look(double now);
+  void OpenHint(WindowId on, double now);
+  void CloseHintAndRestart(double now);
   void ShowHintPicture();
   // Sets the front-end's wake to what the core needs now.
   void Rewake();
@@ -167,16 +187,12 @@ class Screens {
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   WindowId next_id_ = 0;
   bool shown_ = false;
-  bool stopped_ = false;  // a front-end stopped every run
+  bool stopped_ = false;  // every run stopped (stop_frame)
   CursorHandle cursor_ = kArrow;
-  float move_count_ = 0;  // every window's mouse moves since the hint last closed
-  bool hint_up_ = false;
-  WindowId hint_window_ = -1;
-  double hint_deadline_ = kNoWake;
+  HintState hint_;
   WakeGrid frames_;
   double wake_at_ = kNoWake;
-  double unseen_wake_ = kNoWake;  // the slow wake while some window is unseen
-  double wake_asked_ = -1;  // what the front-end was last asked for
+  double wake_asked_ = -1;  // the wake the front-end holds; -1: none (spent)
   std::optional<bool> input_held_;
   std::optional<PresentPath> path_;
   std::string path_why_;

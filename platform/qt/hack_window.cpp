@@ -14,7 +14,6 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
-#include "shell/saver_log.h"
 
 namespace tamaro::qt {
 
@@ -35,14 +34,20 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
 
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
-  connect(&wake_, &QTimer::timeout, this, [this] { screens_->Wake(Now()); });
-  // The daemon may resize its window (the settings app's preview does): the
-  // picture follows within a quarter of a second.
-  size_timer_.setInterval(250);
-  connect(&size_timer_, &QTimer::timeout, this, &HackWindow::FollowTarget);
+  connect(&wake_, &QTimer::timeout, this, [this] { screens_->Wake(SteadySeconds()); });
+  // The daemon may resize its window (the settings app's preview does) or
+  // destroy it: its structure notices say so. Added to whatever this
+  // connection selected on it already.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, target_), nullptr);
+  const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  std::free(attributes);
+  xcb_change_window_attributes(connection_, target_, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection_);
+  qApp->installNativeEventFilter(this);
 }
 
-HackWindow::~HackWindow() = default;
+HackWindow::~HackWindow() { qApp->removeNativeEventFilter(this); }
 
 bool HackWindow::TargetSize(int& width, int& height) {
   xcb_generic_error_t* error = nullptr;
@@ -57,25 +62,43 @@ bool HackWindow::TargetSize(int& width, int& height) {
 
 void HackWindow::Report() {
   const Monitor monitor{1, Rect{0, 0, width_, height_}, width_, height_, screen()->logicalDotsPerInch(), 1.0, true};
-  screens_->MonitorsChanged({&monitor, 1});
+  screens_->MonitorsChanged({&monitor, 1}, SteadySeconds());
 }
 
 void HackWindow::Start() {
-  size_timer_.start();
-  screens_->Show();
-  saver_log::DrawingInto(width_, height_);
-}
-
-void HackWindow::FollowTarget() {
+  screens_->Show(Point{}, SteadySeconds());
+  screens_->DrawingIntoGivenWindow(width_, height_);
+  // A size that changed between the first look and the notices' start.
   int width = 0, height = 0;
   if (!TargetSize(width, height)) {
-    EndProgram();  // the daemon's window is gone: so is the hack
-    return;
+    EndProgram();
+  } else if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    Report();
   }
-  if (width == width_ && height == height_) return;
-  width_ = width;
-  height_ = height;
-  Report();
+}
+
+bool HackWindow::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  switch (event->response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY: {
+      const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
+      if (configure.window != target_) break;
+      const int width = std::max(1, int(configure.width)), height = std::max(1, int(configure.height));
+      if (width == width_ && height == height_) break;
+      width_ = width;
+      height_ = height;
+      Report();
+      break;
+    }
+    case XCB_DESTROY_NOTIFY:
+      // The daemon's window is gone: so is the hack.
+      if (static_cast<const xcb_destroy_notify_event_t*>(message)->window == target_) EndProgram();
+      break;
+  }
+  return false;
 }
 
 void HackWindow::PlaceWindow(WindowId, const Monitor& monitor) {
@@ -91,7 +114,7 @@ std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int hei
 }
 
 void HackWindow::WakeAt(double at) {
-  const int delay = WakeDelayMilliseconds(at, Now());
+  const int delay = WakeDelayMilliseconds(at, SteadySeconds());
   delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 

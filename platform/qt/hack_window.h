@@ -1,9 +1,10 @@
 // The saver as a screen-saver daemon's hack: it draws into a window it is
-// given (or the root window) and follows that window's size; input, cursor
-// and lifetime belong to the daemon, so there is no hint. A front-end on the
-// contract with one monitor: the daemon's window.
+// given (or the root window) and follows that window's size by the server's
+// notices; input, cursor and lifetime belong to the daemon, so there is no
+// hint. A front-end on the contract with one monitor: the daemon's window.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QRasterWindow>
 #include <QTimer>
 #include <cstdint>
@@ -17,7 +18,7 @@ struct xcb_connection_t;
 
 namespace tamaro::qt {
 
-class HackWindow : public QRasterWindow, private FrontEnd {
+class HackWindow : public QRasterWindow, private FrontEnd, private QAbstractNativeEventFilter {
  public:
   // target: the X window to draw into; 0 for the root window.
   HackWindow(xcb_connection_t* connection, std::uint32_t target);
@@ -45,13 +46,13 @@ class HackWindow : public QRasterWindow, private FrontEnd {
   void ShowHint(WindowId, const Rect&, const HintPicture&) override {}
   void CloseHint(WindowId) override {}
   void WakeAt(double at) override;
-  Point Pointer() override { return Point{}; }
   void EndProgram() override;
+  // The target's notices, from Qt's X connection; never consumed.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
 
   bool TargetSize(int& width, int& height);
   // The daemon's window as the one monitor.
   void Report();
-  void FollowTarget();
 
   xcb_connection_t* connection_;
   std::uint32_t target_;
@@ -63,7 +64,6 @@ class HackWindow : public QRasterWindow, private FrontEnd {
   std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
   std::unique_ptr<Screens> screens_;
   QTimer wake_;  // the one wake, single-shot
-  QTimer size_timer_;
 };
 
 }  // namespace tamaro::qt

@@ -30,17 +30,14 @@ QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
   for (QScreen* screen : QGuiApplication::screens()) Follow(screen);
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
-  connect(&wake_, &QTimer::timeout, this, [this] {
-    screens_.Wake(Now());
-    CheckInput();
-    CheckMonitors();
-  });
+  connect(&wake_, &QTimer::timeout, this, [this] { screens_.Wake(SteadySeconds()); });
   if (X11()) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
       x11_ = x11->connection();
       dpms_ = std::make_unique<DpmsWatch>(x11_);
-      screens_.wake_while_unseen = true;  // DPMS is asked at the wakes
+      screens_.looks.power = true;  // DPMS sends no notice: it is asked
     }
+    screens_.looks.input = true;  // the grab is looked at
     // The visibility notices of the saver windows, from Qt's X connection.
     struct Filter : QAbstractNativeEventFilter {
       explicit Filter(QtSaver& saver) : saver_(saver) {}
@@ -95,7 +92,7 @@ void QtSaver::ReportMonitors(QScreen* leaving) {
                                  primary->logicalDotsPerInch(), 1.0, false});
     }
   }
-  screens_.MonitorsChanged(monitors);
+  screens_.MonitorsChanged(monitors, SteadySeconds());
 }
 
 // The screen a monitor is, or for a head of its own the primary screen
@@ -161,16 +158,16 @@ TextHook QtSaver::HintText() { return MakeTextHook(HintFont()); }
 bool QtSaver::X11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 void QtSaver::Show() {
-  screens_.Show();
+  screens_.Show(Pointer(), SteadySeconds());
   // The window under the pointer takes the keyboard once it is mapped.
   QTimer::singleShot(0, this, [this] {
-    FocusWindow(screens_.UnderPointer());
+    FocusWindow(screens_.UnderPointer(Pointer()));
     HoldInput();
   });
 }
 
 void QtSaver::WakeAt(double at) {
-  const int delay = WakeDelayMilliseconds(at, Now());
+  const int delay = WakeDelayMilliseconds(at, SteadySeconds());
   delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
@@ -180,7 +177,7 @@ void QtSaver::WakeAt(double at) {
 // that nothing typed reaches a window the user cannot see and a window that
 // opens meanwhile stays below. A grab already held is only confirmed.
 void QtSaver::HoldInput() {
-  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(screens_.UnderPointer());
+  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(screens_.UnderPointer(Pointer()));
   if (!holder || !holder->isVisible() || !holder->windowHandle()) return;
   if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
     for (auto& [id, window] : windows_) window->raise();
@@ -188,34 +185,33 @@ void QtSaver::HoldInput() {
   }
   input_held_ = qt::HoldInput(*holder->windowHandle());
   input_holder_ = holder;
-  input_checked_ = Now();
-  screens_.InputHeld(input_held_);
+  screens_.InputHeld(input_held_, SteadySeconds());
 }
 
-// At the saver's wakes. While the grab is held on the window that should
+// When the core asks. While the grab is held on the window that should
 // hold it and one of ours is active, nothing has taken it (another client's
 // grab fails while ours stands, and a change of focus comes as an event):
-// then the server is asked only every two seconds.
-void QtSaver::CheckInput() {
-  if (!X11() || !screens_.shown()) return;
+// then the server is asked only when the core says.
+void QtSaver::LookAtInput(bool ask_display) {
   QWidget* hint = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : nullptr;
   const bool right_holder = hint ? input_holder_ == hint : input_holder_ && input_holder_ != hint_.data();
   const bool settled = input_held_ && right_holder && input_holder_->isVisible() &&
                        QGuiApplication::applicationState() == Qt::ApplicationActive;
-  if (settled && Now() - input_checked_ < 2.0) return;
+  if (settled && !ask_display) return;
   HoldInput();
 }
 
-void QtSaver::CheckMonitors() {
-  if (!dpms_ || !screens_.shown() || Now() - dpms_checked_ < Screens::kUnseenWake - 0.1) return;
-  dpms_checked_ = Now();
+void QtSaver::LookAtPower() {
+  if (!dpms_) return;
   const std::optional<bool> lit = dpms_->Lit();
   if (!lit || lit == lit_) return;
   lit_ = lit;
   for (auto& [id, window] : windows_) ReportSeen(id);
 }
 
-void QtSaver::ReportSeen(WindowId window) { screens_.Seen(window, lit_.value_or(true) && !obscured_[window]); }
+void QtSaver::ReportSeen(WindowId window) {
+  screens_.Seen(window, lit_.value_or(true) && !obscured_[window], SteadySeconds());
+}
 
 // Never consumed: Qt goes on with every event.
 bool QtSaver::OnNativeEvent(const void* message) {

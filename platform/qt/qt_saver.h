@@ -47,8 +47,12 @@ class QtSaver : public QObject, private FrontEnd {
   void CloseHint(WindowId on) override;
   void HideLabels(WindowId window) override;
   void WakeAt(double at) override;
-  Point Pointer() override;
+  void LookAtInput(bool ask_display) override;
+  void LookAtPower() override;
   void EndProgram() override;
+
+  // Where the pointer is, in the desktop's coordinates.
+  static Point Pointer();
 
   // Every screen there is, less one that is leaving.
   void ReportMonitors(QScreen* leaving = nullptr);
@@ -58,10 +62,8 @@ class QtSaver : public QObject, private FrontEnd {
   static constexpr std::uintptr_t kHeadKey = 1;
   static bool X11();
   void HoldInput();
-  void CheckInput();
-  // Whether each window can be seen: DPMS asked at most every
-  // Screens::kUnseenWake seconds at the wakes, and the visibility notices.
-  void CheckMonitors();
+  // Whether a window can be seen: DPMS's answer when the core asks, and the
+  // visibility notices.
   void ReportSeen(WindowId window);
   bool OnNativeEvent(const void* event);
   SaverWindow* Find(WindowId id) const;
@@ -74,11 +76,9 @@ class QtSaver : public QObject, private FrontEnd {
   QTimer wake_;  // the one wake, single-shot
   bool input_held_ = false;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
-  double input_checked_ = 0;        // when the server was last asked about the grab
   xcb_connection_t* x11_ = nullptr;
   std::unique_ptr<DpmsWatch> dpms_;
   std::optional<bool> lit_;         // the monitors' power, once DPMS said
-  double dpms_checked_ = -1e9;
   std::map<WindowId, bool> obscured_;
   std::unique_ptr<QAbstractNativeEventFilter> native_filter_;
   bool cursor_visible_ = true;

@@ -1,8 +1,10 @@
 #include "platform/qt/saver_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -24,6 +26,18 @@ QRect ToQRect(const Rect& r) { return QRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0
 char32_t Character(const QKeyEvent& event) {
   const QList<uint> text = event.text().toUcs4();
   return text.isEmpty() ? 0 : char32_t(text.front());
+}
+
+// Where the pointer is, and where a move took it, in the desktop's
+// coordinates (the monitors' areas are in them).
+Point PointerNow() {
+  const QPoint p = QCursor::pos();
+  return Point{p.x(), p.y()};
+}
+
+Point At(const QMouseEvent& event) {
+  const QPoint p = event.globalPosition().toPoint();
+  return Point{p.x(), p.y()};
 }
 
 }  // namespace
@@ -51,9 +65,13 @@ void HintWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(QPoint(0, 0), picture_);
 }
 
-void HintWindow::mouseMoveEvent(QMouseEvent*) { screens_.HintPointerMove(); }
+void HintWindow::mouseMoveEvent(QMouseEvent* event) {
+  screens_.PointerOnHint(PointerMotion{screens_.hint_window(), At(*event), SteadySeconds()});
+}
 
-void HintWindow::keyPressEvent(QKeyEvent* event) { screens_.HintKey(Character(*event)); }
+void HintWindow::keyPressEvent(QKeyEvent* event) {
+  screens_.KeyOnHint(KeyPress{screens_.hint_window(), Character(*event), PointerNow(), SteadySeconds()});
+}
 
 SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -122,9 +140,13 @@ void SaverWindow::paintEvent(QPaintEvent* event) {
   }
 }
 
-void SaverWindow::keyPressEvent(QKeyEvent* event) { screens_.KeyDown(Character(*event)); }
+void SaverWindow::keyPressEvent(QKeyEvent* event) {
+  screens_.KeyOnSaver(KeyPress{id_, Character(*event), PointerNow(), SteadySeconds()});
+}
 
-void SaverWindow::mouseMoveEvent(QMouseEvent*) { screens_.PointerMove(id_); }
+void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
+  screens_.PointerOnSaver(PointerMotion{id_, At(*event), SteadySeconds()});
+}
 
 void SaverWindow::mousePressEvent(QMouseEvent*) {
   if (on_click) on_click();

@@ -85,7 +85,7 @@ const wl_callback_listener kFrameListener{[](void* data, wl_callback* callback, 
   auto& state = *static_cast<SurfaceState*>(data);
   wl_callback_destroy(callback);
   state.frame = nullptr;
-  if (state.frame_shown) state.frame_shown();
+  if (state.frame_came) state.frame_came();
 }};
 
 }  // namespace

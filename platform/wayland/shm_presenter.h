@@ -52,7 +52,7 @@ struct SurfaceState {
   // showed the picture: it says so only while it repaints the surface's
   // output. Each is reported.
   wl_callback* frame = nullptr;
-  std::function<void()> frame_asked, frame_shown;
+  std::function<void()> frame_asked, frame_came;
   ~SurfaceState();
 };
 

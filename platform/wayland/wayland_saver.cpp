@@ -53,19 +53,21 @@ WaylandSaver::WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts)
   window_events_.preferred_scale = [this](Window& w, std::uint32_t scale120) { PreferredScale(w, scale120); };
   window_events_.closed = [this](Window&) { screens_->Closed(); };
   seat_.keyboard_entered = [this](wl_surface* surface) {
-    if (screens_ && FindBySurface(surface)) screens_->InputHeld(true);
+    if (screens_ && FindBySurface(surface)) screens_->InputHeld(true, SteadySeconds());
   };
   seat_.keyboard_left = [this] {
-    if (screens_) screens_->InputHeld(false);
+    if (screens_) screens_->InputHeld(false, SteadySeconds());
   };
   seat_.key = [this](char32_t character) {
-    if (screens_) screens_->KeyDown(character);
+    if (!screens_) return;
+    const Window* w = FindBySurface(seat_.keyboard_focus());
+    screens_->KeyOnSaver(KeyPress{w ? w->id : -1, character, Pointer(), SteadySeconds()});
   };
   seat_.pointer_moved = [this](wl_surface* surface) { PointerMoved(surface); };
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   connect(&wake_, &QTimer::timeout, this, [this] {
-    screens_->Wake(Now());
+    screens_->Wake(SteadySeconds());
     connection_->Flush();
   });
 }
@@ -80,15 +82,16 @@ WaylandSaver::~WaylandSaver() {
 }
 
 void WaylandSaver::ReportMonitors() {
-  if (started_ && screens_) screens_->MonitorsChanged(outputs_.Monitors(connection_->fractional()));
+  if (started_ && screens_) screens_->MonitorsChanged(outputs_.Monitors(connection_->fractional()), SteadySeconds());
 }
 
-// Each commit asks for a frame callback: the core hears when one is asked
-// and when it comes, and decides from that whether anybody sees the window.
+// A commit of a picture asks for a frame callback (while none is
+// outstanding): the core hears when one is asked and when it comes, and
+// decides from that whether anybody sees the window.
 void WaylandSaver::OpenWindow(WindowId window, const Monitor& monitor) {
   auto& made = windows_[window] = std::make_unique<Window>(*connection_, window, monitor, window_events_);
-  made->state.frame_asked = [this, window] { screens_->FrameAsked(window); };
-  made->state.frame_shown = [this, window] { screens_->FrameShown(window); };
+  made->state.frame_asked = [this, window] { screens_->FrameAsked(window, SteadySeconds()); };
+  made->state.frame_came = [this, window] { screens_->FrameCame(window, SteadySeconds()); };
 }
 
 void WaylandSaver::PlaceWindow(WindowId window, const Monitor& monitor) {
@@ -153,12 +156,12 @@ std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width
 }
 
 void WaylandSaver::Show() {
-  screens_->Show();
+  screens_->Show(Pointer(), SteadySeconds());
   connection_->Flush();
 }
 
 void WaylandSaver::WakeAt(double at) {
-  const int delay = WakeDelayMilliseconds(at, Now());
+  const int delay = WakeDelayMilliseconds(at, SteadySeconds());
   delay < 0 ? wake_.stop() : wake_.start(delay);
 }
 
@@ -179,11 +182,12 @@ void WaylandSaver::CloseHint(WindowId on) {
 
 void WaylandSaver::PointerMoved(wl_surface* surface) {
   if (!screens_) return;
+  const PointerMotion motion{-1, Pointer(), SteadySeconds()};
   if (hint_ && surface == hint_->surface()) {
-    screens_->HintPointerMove();
+    screens_->PointerOnHint(PointerMotion{hint_->on(), motion.pointer, motion.now});
     return;
   }
-  if (Window* w = FindBySurface(surface)) screens_->PointerMove(w->id);
+  if (Window* w = FindBySurface(surface)) screens_->PointerOnSaver(PointerMotion{w->id, motion.pointer, motion.now});
 }
 
 // The pointer's place on the desktop: its output's place and where it is

@@ -55,8 +55,11 @@ class WaylandSaver : public QObject, private FrontEnd {
   void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void WakeAt(double at) override;
-  Point Pointer() override;
   void EndProgram() override;
+
+  // Where the pointer is on the desktop (INT_MIN, INT_MIN over no surface
+  // of ours).
+  Point Pointer();
 
   void ReportMonitors();
   void Configured(Window& window, std::uint32_t width, std::uint32_t height);

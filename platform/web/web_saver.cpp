@@ -111,8 +111,13 @@ class CanvasPresenter : public Presenter {
 WebSaver::WebSaver(const PageRequest& request)
     : request_(request),
       wake_([this](double now) {
-        screens_.Wake(now);  // the core asks its next wake through WakeAt, the one channel
-        js_counts(static_cast<double>(frames_), static_cast<double>(wake_.count()));
+        screens_.Wake(now);
+        const std::int64_t frames = screens_.frames(0);
+        if (screens_.stopped() && !stop_shown_) {
+          stop_shown_ = true;
+          js_stopped(static_cast<double>(frames));
+        }
+        js_counts(static_cast<double>(frames), static_cast<double>(wake_.count()));
       }),
       screens_(static_cast<FrontEnd&>(*this)) {
   if (request_.first) {
@@ -122,6 +127,7 @@ WebSaver::WebSaver(const PageRequest& request)
   // The seed the address gives, by the seed rule (each run after it one
   // more, as the renderer counts them); else the core's clock seeds.
   if (request_.seed) screens_.fixed_seed = *request_.seed;
+  screens_.stop_frame = request_.stop;
 }
 
 double WebSaver::Dpr() const { return request_.width ? 1.0 : emscripten_get_device_pixel_ratio(); }
@@ -133,7 +139,7 @@ void WebSaver::ReportMonitor() {
   const int width = request_.width ? request_.width : std::max(1, int(std::lround(js_window_width() * dpr)));
   const int height = request_.height ? request_.height : std::max(1, int(std::lround(js_window_height() * dpr)));
   const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, dpr, true};
-  screens_.MonitorsChanged({&monitor, 1});
+  screens_.MonitorsChanged({&monitor, 1}, PageWake::Now());
 }
 
 void WebSaver::SizeCanvas(const Monitor& monitor) {
@@ -146,35 +152,26 @@ void WebSaver::Start() {
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnMouseMove);
   emscripten_set_click_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnClick);
   if (!request_.width) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebSaver::OnResize);
-  screens_.Show();
-}
-
-// The address's stop frame stops every run once the first window has shown
-// it.
-bool WebSaver::FrameEnded(WindowId window, std::int64_t frame) {
-  if (window != 0) return true;
-  frames_ = frame;
-  if (request_.stop && frame >= request_.stop && !stopped_) {
-    stopped_ = true;
-    js_stopped(static_cast<double>(frame));
-  }
-  return !stopped_;
+  screens_.Show(pointer_, PageWake::Now());
 }
 
 EM_BOOL WebSaver::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   auto& saver = *static_cast<WebSaver*>(self);
-  if (saver.stopped_) return 0;
+  if (saver.ended_) return 0;
   const char32_t character = Character(*event);
-  saver.screens_.KeyDown(character);
+  saver.screens_.KeyOnSaver(KeyPress{0, character, saver.pointer_, PageWake::Now()});
   // Escape would stop the page loading (and the change to the dialog page
   // with it); the keys that type are the saver's. Shortcuts stay the
   // browser's.
   return character != 0 && !event->ctrlKey && !event->metaKey;
 }
 
-EM_BOOL WebSaver::OnMouseMove(int, const EmscriptenMouseEvent*, void* self) {
+EM_BOOL WebSaver::OnMouseMove(int, const EmscriptenMouseEvent* event, void* self) {
   auto& saver = *static_cast<WebSaver*>(self);
-  if (!saver.stopped_) saver.screens_.PointerMove(0);
+  if (saver.ended_) return 0;
+  const double dpr = saver.Dpr();
+  saver.pointer_ = Point{int(std::lround(event->clientX * dpr)), int(std::lround(event->clientY * dpr))};
+  saver.screens_.PointerOnSaver(PointerMotion{0, saver.pointer_, PageWake::Now()});
   return 0;
 }
 
@@ -214,7 +211,7 @@ std::uint64_t WebSaver::ClockSeed() { return static_cast<std::uint64_t>(js_rando
 // Departure: the program ends; a page cannot end itself, so it shows the
 // settings dialog.
 void WebSaver::EndProgram() {
-  stopped_ = true;
+  ended_ = true;
   wake_.At(kNoWake);
   js_hide_hint();
   js_go("?dialog");

@@ -37,11 +37,8 @@ class WebSaver : private FrontEnd {
   void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void WakeAt(double at) override { wake_.At(at); }
-  Point Pointer() override { return Point{}; }
-  double Now() override { return PageWake::Now(); }
   std::uint64_t ClockSeed() override;
   void EndProgram() override;
-  bool FrameEnded(WindowId window, std::int64_t frame) override;
 
   void SizeCanvas(const Monitor& monitor);
   void ReportMonitor();
@@ -54,8 +51,9 @@ class WebSaver : private FrontEnd {
 
   PageRequest request_;
   PageWake wake_;
-  std::int64_t frames_ = 0;  // the first window's displayed frames
-  bool stopped_ = false;
+  Point pointer_;            // where the last pointer move went, in device pixels
+  bool stop_shown_ = false;  // the title says the run stopped
+  bool ended_ = false;       // the saver ended: the dialog page is coming
   std::vector<std::uint8_t> rgba_;
   Screens screens_;  // last: it asks the members above from its start
 };

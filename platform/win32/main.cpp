@@ -11,7 +11,6 @@
 
 #include "engine/pacing_clock.h"
 #include "shell/command_line.h"
-#include "shell/saver_log.h"
 
 namespace {
 
@@ -93,15 +92,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // saver and the dialog asked for; with none asked for, on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-  if (!timer) saver_log::NoWaitableTimer();
+  if (!timer) saver.screens().WakingByCoarseTimer();
   UINT_PTR thread_timer = 0;
   double armed_at = kNoWake;  // the wake the timer is set to
   auto next_wake = [&] { return std::min(saver.wake_at(), dialog ? dialog->wake_at() : kNoWake); };
+  // The timer came: each wake it was set for is reported (the saver's and
+  // the dialog's may be one).
   auto wake = [&] {
+    const double came = armed_at;
     armed_at = kNoWake;
-    const double now = win32::MonotonicSeconds();
-    if (saver.wake_at() <= now + WakeGrid::kSlack) saver.Wake();
-    if (dialog && dialog->wake_at() <= now + WakeGrid::kSlack) dialog->Wake();
+    if (saver.wake_at() <= came) saver.Wake();
+    if (dialog && dialog->wake_at() <= came) dialog->Wake();
   };
   for (;;) {
     const double at = next_wake();

@@ -29,6 +29,12 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT area, LPARAM found) {
 // and the keys that type something make one, arrows and Shift none.
 char32_t KeyCharacter(WPARAM key) { return char32_t(MapVirtualKeyW(UINT(key), 2 /* MAPVK_VK_TO_CHAR */) & 0x7FFF); }
 
+// Where the pointer was when the message in hand was posted, on the desktop.
+Point MessagePointer() {
+  const DWORD at = GetMessagePos();
+  return Point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+}
+
 // GDI's path: the changed pieces are invalidated, and WM_PAINT paints them
 // from the surface.
 class GdiPresenter : public Presenter {
@@ -94,16 +100,17 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
-      // A monitor came, went or changed; every window hears it, the owner
-      // reports the monitors once.
+      // A monitor came, went or changed; every window hears it and tells
+      // the owner, which reports the monitors each time (a report that
+      // changes nothing changes nothing).
       PostMessageW(saver_.owner(), WM_DISPLAYCHANGE, 0, 0);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      screens.KeyDown(KeyCharacter(w));
+      screens.KeyOnSaver(KeyPress{id_, KeyCharacter(w), Win32Saver::Pointer(), MonotonicSeconds()});
       return 0;
     case WM_MOUSEMOVE:
-      screens.PointerMove(id_);
+      screens.PointerOnSaver(PointerMotion{id_, MessagePointer(), MonotonicSeconds()});
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(l) == HTCLIENT) {
@@ -121,6 +128,7 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
 }
 
 Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(static_cast<FrontEnd&>(*this)) {
+  screens_.FontChosen(ChosenFontFace());
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof(saver);
   saver.lpfnWndProc = SaverWindow::Proc;
@@ -167,7 +175,7 @@ Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(stati
 void Win32Saver::PowerSettingChanged(const POWERBROADCAST_SETTING& setting) {
   const std::optional<bool> seen = ConsoleDisplaySeen(setting);
   if (!seen) return;
-  for (const auto& [id, window] : windows_) screens_.Seen(id, *seen);
+  for (const auto& [id, window] : windows_) screens_.Seen(id, *seen, MonotonicSeconds());
 }
 
 Win32Saver::~Win32Saver() {
@@ -185,7 +193,7 @@ void Win32Saver::ReportMonitors() {
     monitors.push_back(Monitor{reinterpret_cast<std::uintptr_t>(primary), Rect{0, 0, w, h}, w, h,
                                double(MonitorDpi(primary)), 1.0, true});
   }
-  screens_.MonitorsChanged(monitors);
+  screens_.MonitorsChanged(monitors, MonotonicSeconds());
 }
 
 void Win32Saver::OpenWindow(WindowId window, const Monitor& monitor) {
@@ -248,11 +256,11 @@ LRESULT Win32Saver::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      screens_.HintPointerMove();
+      screens_.PointerOnHint(PointerMotion{screens_.hint_window(), MessagePointer(), MonotonicSeconds()});
       return 0;
     case WM_CHAR:
       // Only the character counts: keys that make none never get here.
-      screens_.HintKey(char32_t(w));
+      screens_.KeyOnHint(KeyPress{screens_.hint_window(), char32_t(w), Pointer(), MonotonicSeconds()});
       return 0;
     case WM_CLOSE:
       return 0;  // only a key, or the core when the hint's time is over, closes it

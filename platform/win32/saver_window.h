@@ -46,11 +46,13 @@ class Win32Saver : private FrontEnd {
   Win32Saver& operator=(const Win32Saver&) = delete;
 
   // Shows the saver on every monitor: its activation.
-  void Show() { screens_.Show(); }
+  void Show() { screens_.Show(Pointer(), MonotonicSeconds()); }
   // The wake the core asked for, on MonotonicSeconds (kNoWake: none), and
   // the report that it came.
   double wake_at() const { return wake_at_; }
   void Wake() { screens_.Wake(MonotonicSeconds()); }
+  // Where the pointer is on the desktop.
+  static Point Pointer();
   // Every monitor there is now, to the screens core.
   void ReportMonitors();
   // A power-setting notice: the console display turned off or on again.
@@ -77,8 +79,6 @@ class Win32Saver : private FrontEnd {
   void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void WakeAt(double at) override { wake_at_ = at; }
-  Point Pointer() override;
-  double Now() override { return MonotonicSeconds(); }
   std::uint64_t ClockSeed() override;
   void EndProgram() override;
 

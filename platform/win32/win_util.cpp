@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/event_log.h"
-#include "shell/saver_log.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -72,13 +71,14 @@ const UiFont& ChosenFont() {
       font = UiFont{gui.lfFaceName, DEFAULT_CHARSET};
     }
     ReleaseDC(nullptr, dc);
-    saver_log::Font(Utf8(font.face));
     return font;
   }();
   return chosen;
 }
 
 }  // namespace
+
+std::string ChosenFontFace() { return Utf8(ChosenFont().face); }
 
 HFONT MakeFont(double points, bool bold, bool italic, int dpi) {
   const UiFont& chosen = ChosenFont();

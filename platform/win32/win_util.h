@@ -37,6 +37,9 @@ constexpr Colour FromColorRef(COLORREF c) {
 // the nearest face this system has, at the given size in points, for a
 // display of dpi; the caller deletes it.
 HFONT MakeFont(double points, bool bold, bool italic, int dpi);
+// The face every font of the saver and the dialog is made in (UTF-8): the
+// saver's Japanese face where the system has it, else the nearest there is.
+std::string ChosenFontFace();
 
 // The DPI of a window's display, and of a monitor (per monitor where the
 // system knows it).

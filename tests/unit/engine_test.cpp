@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <random>
 
 #include "engine/fade_out.h"
+#include "engine/pacing_clock.h"
 #include "engine_fixture.h"
 
 namespace tamaro {
@@ -267,6 +269,43 @@ TEST(FadeOut, MergesIntoThePicture) {
   Task u = FadeOut(black.rt, black.ws);
   RunToEnd(black.rt, u);
   for (int y = 0; y < 30; ++y) ASSERT_EQ(black.surface.PixelAt(20, y) >> 16, 0xFFu) << "bands cover every row";
+}
+
+TEST(PacingClock, SixtyFramesASecondAndNoRaceAfterAStall) {
+  PacingClock clock;
+  clock.Restart(10.0);
+  EXPECT_EQ(clock.FramesDue(10.0), 1);
+  EXPECT_EQ(clock.FramesDue(10.0), 0);
+  EXPECT_EQ(clock.FramesDue(10.0 + 1.5 / 60), 1);
+  std::int64_t total = 2;
+  for (int tick = 1; tick <= 1000; ++tick) total += clock.FramesDue(10.0 + tick * 0.001);  // a 1 ms timer
+  EXPECT_EQ(total, 61);  // frames 0..60 of the first second
+  EXPECT_EQ(clock.FramesDue(3600.0), PacingClock::kMaxBurst);
+  EXPECT_EQ(clock.FramesDue(3600.0), 0);
+  EXPECT_EQ(clock.FramesDue(3600.0 + 1.0 / 60), 1);
+  EXPECT_EQ(clock.FramesDue(1.0), 0) << "a clock that went back";
+  EXPECT_EQ(clock.FramesDue(std::nan("")), 0);
+}
+
+// The wakes of a paced animation: 30 a second on a grid from its start; a
+// wake a little early or late does not move the grid, one far behind starts
+// a new grid rather than racing.
+TEST(WakeGrid, ThirtyASecondOnAGrid) {
+  WakeGrid grid;
+  grid.Start(10.0);
+  EXPECT_EQ(grid.next(), 10.0);
+  EXPECT_DOUBLE_EQ(grid.After(10.0), 10.0 + 1.0 / 30);
+  EXPECT_DOUBLE_EQ(grid.After(10.0 + 1.0 / 30 + 0.004), 10.0 + 2.0 / 30) << "late: the grid stays";
+  EXPECT_DOUBLE_EQ(grid.After(10.0 + 2.0 / 30 - 0.001), 10.0 + 3.0 / 30) << "a millisecond early counts";
+  EXPECT_DOUBLE_EQ(grid.After(10.0 + 3.0 / 30 - 0.01), 10.0 + 3.0 / 30) << "too early: the same wake again";
+  EXPECT_DOUBLE_EQ(grid.After(20.0), 20.0 + 1.0 / 30) << "far behind: a new grid";
+  struct Case {
+    double at, now;
+    int milliseconds;
+  };
+  for (const Case& c : {Case{1.0, 1.0, 0}, Case{1.0, 2.0, 0}, Case{1.0334, 1.0, 34}, Case{1.0330001, 1.0, 34},
+                        Case{kNoWake, 1.0, -1}, Case{1e12, 0.0, 86'400'000}})
+    EXPECT_EQ(WakeDelayMilliseconds(c.at, c.now), c.milliseconds) << c.at << " " << c.now;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,17 +59,16 @@ struct FakeFrontEnd : FrontEnd {
     wake = at;
     ++wakes_asked;
   }
-  Point Pointer() override { return pointer; }
-  double Now() override { return now; }
   std::uint64_t ClockSeed() override {
     const std::size_t taken = std::size_t(clock_seeds++);
     return taken < seeds.size() ? seeds[taken] : 12345 + taken;
   }
   void EndProgram() override { Call("end"); }
-  bool FrameEnded(WindowId w, std::int64_t frame) override {
-    frames[w] = frame;
-    return true;
+  void LookAtInput(bool ask_display) override {
+    Call(ask_display ? "look at input, asking" : "look at input");
+    if (ask_display && answer_input) answer_input();
   }
+  void LookAtPower() override { Call("look at power"); }
 
   static std::string Size(const Monitor& m) { return std::to_string(m.width) + "x" + std::to_string(m.height); }
   void Call(const std::string& c) { calls.push_back(c); }
@@ -77,15 +77,15 @@ struct FakeFrontEnd : FrontEnd {
   std::vector<std::string> calls;
   std::map<WindowId, std::vector<Rect>> sent;
   std::map<WindowId, FakePresenter*> presenters;
-  Point pointer{-1000, -1000};
-  double now = 0;
+  Point pointer{-1000, -1000};  // where the reports say the pointer is
+  double now = 0;               // the time the reports carry
   double wake = kNoWake;  // the one wake the core asked for
   int wakes_asked = 0;
-  std::map<WindowId, std::int64_t> frames;  // each window's displayed frames
   Rect hint_at;
   HintPicture hint_picture;
   int clock_seeds = 0;
-  std::vector<std::uint64_t> seeds;  // the clock's seeds, in turn; then 12345, 12346, ...
+  std::vector<std::uint64_t> seeds;
+  std::function<void()> answer_input;  // what the display answers when asked about the input  // the clock's seeds, in turn; then 12345, 12346, ...
 };
 
 }  // namespace tamaro

@@ -27,13 +27,13 @@ struct LiveSaver : Rig {
   LiveSaver(std::uint64_t seed, int first) : Rig({Monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true}}) {
     screens.fixed_seed = seed;
     screens.test_request = [first] { return TestRequestFor(first); };
-    screens.Show();
+    Show();
   }
   // The hint comes with a key and a character key closes it.
   void Restart() {
     front_end.now = double(frames) / 60;
-    screens.KeyDown(U'a');
-    screens.HintKey(U' ');
+    Key(U'a');
+    HintKey(U' ');
   }
   const Surface& surface() const { return *screens.surface(0); }
 };

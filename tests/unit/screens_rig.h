@@ -42,7 +42,24 @@ struct Rig {
   }
   void Report(std::vector<Monitor> m) {
     monitors = std::move(m);
-    screens.MonitorsChanged(monitors);
+    screens.MonitorsChanged(monitors, front_end.now);
+  }
+  // Reports as a front-end makes them: at the fake's time, with its pointer.
+  void Show() { screens.Show(front_end.pointer, front_end.now); }
+  void Key(char32_t character, WindowId window = 0) {
+    screens.KeyOnSaver(KeyPress{window, character, front_end.pointer, front_end.now});
+  }
+  void Move(WindowId window) { screens.PointerOnSaver(PointerMotion{window, front_end.pointer, front_end.now}); }
+  void HintKey(char32_t character) {
+    screens.KeyOnHint(KeyPress{screens.hint_window(), character, front_end.pointer, front_end.now});
+  }
+  void HintMove() { screens.PointerOnHint(PointerMotion{screens.hint_window(), front_end.pointer, front_end.now}); }
+  void Seen(WindowId window, bool seen) { screens.Seen(window, seen, front_end.now); }
+  void FrameAsked(WindowId window) { screens.FrameAsked(window, front_end.now); }
+  void FrameCame(WindowId window) { screens.FrameCame(window, front_end.now); }
+  void Wake(double now) {
+    front_end.now = now;
+    screens.Wake(now);
   }
   // `seconds` pass; the core is woken at every wake it asks for meanwhile,
   // as a front-end wakes it. Returns the number of wakes.

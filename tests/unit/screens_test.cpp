@@ -26,7 +26,7 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"open 0 640x360", "presenter 0 640x360", "open 1 320x180",
                                                            "presenter 1 320x180"}));
   EXPECT_TRUE(rig.log.Has("monitors 2"));
-  rig.screens.Show();
+  rig.Show();
   EXPECT_TRUE(rig.front_end.Called("show 0") && rig.front_end.Called("show 1"));
   rig.Run(2.0);
   EXPECT_EQ(std::count_if(rig.log.lines.begin(), rig.log.lines.end(),
@@ -50,7 +50,7 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   EXPECT_EQ(rig.screens.surface(0), nullptr);
 
   rig.front_end.calls.clear();
-  rig.screens.MonitorsChanged({});  // a moment with no monitor
+  rig.screens.MonitorsChanged({}, rig.front_end.now);  // a moment with no monitor
   rig.Report(rig.monitors);         // the same again
   EXPECT_TRUE(rig.front_end.calls.empty());
   EXPECT_EQ(rig.screens.window_count(), 2u);
@@ -68,9 +68,9 @@ TEST(Screens, TheWindowUnderThePointer) {
                         Case{{5000, 10}, false, 0}, Case{{639, 359}, false, 0}, Case{{640, 0}, false, 1}}) {
     Rig rig;
     rig.Report({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180, c.second_primary)});
-    rig.screens.Show();
+    rig.Show();
     rig.front_end.pointer = c.pointer;
-    rig.screens.KeyDown(U'a');
+    rig.Key(U'a');
     EXPECT_EQ(rig.screens.hint_window(), c.hint_on) << c.pointer.x << "," << c.pointer.y;
   }
 }
@@ -109,13 +109,13 @@ TEST(Screens, HintKeys) {
     for (const Case& c : {Case{U'x', false, false}, Case{U'\r', false, false}, Case{27, true, true},
                           Case{0, true, false}}) {
       Rig rig({MonitorAt(1, 0, 640, 360)});
-      rig.screens.Show();
-      rig.screens.KeyDown(U'q');
+      rig.Show();
+      rig.Key(U'q');
       ASSERT_TRUE(rig.screens.hint_up());
       if (on_saver_window)
-        rig.screens.KeyDown(c.character);
+        rig.Key(c.character);
       else
-        rig.screens.HintKey(c.character);
+        rig.HintKey(c.character);
       EXPECT_EQ(rig.screens.hint_up(), c.still_up) << int(c.character);
       EXPECT_EQ(rig.front_end.Called("end"), c.ended) << int(c.character);
       EXPECT_EQ(rig.log.Has("end"), c.ended);
@@ -129,14 +129,14 @@ TEST(Screens, HintKeys) {
 // modal: moves under it count nothing. The count starts again when it closes.
 TEST(Screens, TheEleventhMouseMoveBringsTheHint) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
+  rig.Show();
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < hint::kMoveLimit; ++i) rig.screens.PointerMove(0);
+    for (int i = 0; i < hint::kMoveLimit; ++i) rig.Move(0);
     EXPECT_FALSE(rig.screens.hint_up()) << round;
-    rig.screens.PointerMove(0);
+    rig.Move(0);
     ASSERT_TRUE(rig.screens.hint_up()) << round;
-    rig.screens.PointerMove(0);
-    rig.screens.HintPointerMove();
+    rig.Move(0);
+    rig.HintMove();
     EXPECT_EQ(rig.screens.move_count(), hint::kMoveLimit + 1);
     rig.Run(5.0);
     EXPECT_FALSE(rig.screens.hint_up());
@@ -151,26 +151,28 @@ TEST(Screens, TheEleventhMouseMoveBringsTheHint) {
 TEST(Screens, OneWakeAtATime) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
   EXPECT_EQ(rig.front_end.wake, kNoWake) << "not shown yet";
-  rig.screens.Show();
+  rig.Show();
   EXPECT_EQ(rig.front_end.wake, rig.front_end.now) << "the first frame is due at once";
   EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 1);
   rig.front_end.now += 0.01;
-  rig.screens.KeyDown(U'k');
+  rig.Key(U'k');
   const double shown_at = rig.front_end.now;
   EXPECT_DOUBLE_EQ(rig.front_end.wake, shown_at + hint::kTimerMilliseconds / 1000.0);
   const std::uint64_t written = rig.screens.surface(0)->pixels_written();
   const int asked = rig.front_end.wakes_asked;
-  EXPECT_EQ(rig.screens.Wake(shown_at + 1.0), shown_at + 5.0) << "early: the deadline again";
+  rig.screens.Wake(shown_at + 1.0);
+  EXPECT_EQ(rig.front_end.wake, shown_at + 5.0) << "early: the deadline again";
   EXPECT_EQ(rig.front_end.wakes_asked, asked + 1) << "a wake that came is spent: the front-end is asked again";
   EXPECT_TRUE(rig.screens.hint_up());
   EXPECT_EQ(rig.Run(4.99), 0) << "nothing wakes under the hint before its deadline";
   EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written) << "every picture stands still";
   rig.front_end.now = shown_at + 5.0;
-  EXPECT_EQ(rig.screens.Wake(rig.front_end.now), rig.front_end.now) << "the runs start afresh at once";
+  rig.screens.Wake(rig.front_end.now);
+  EXPECT_EQ(rig.front_end.wake, rig.front_end.now) << "the runs start afresh at once";
   EXPECT_FALSE(rig.screens.hint_up());
   EXPECT_TRUE(rig.log.Has("hint closed"));
-  rig.screens.KeyDown(U'k');
-  rig.screens.HintKey(27);
+  rig.Key(U'k');
+  rig.HintKey(27);
   EXPECT_TRUE(rig.front_end.Called("end"));
 }
 
@@ -180,14 +182,14 @@ TEST(Screens, OneWakeAtATime) {
 TEST(Screens, HintFreezesThenRestartsWithTheWait) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
   rig.screens.test_request = [] { return std::string("T9"); };
-  rig.screens.Show();
+  rig.Show();
   rig.Run(3.0);
   ASSERT_EQ(rig.Blocks(0), 1u);
   EXPECT_TRUE(rig.log.Has("block 9"));
-  rig.screens.KeyDown(U'k');
+  rig.Key(U'k');
   const Rect hint = rig.screens.hint_rect();
   ASSERT_EQ(hint, HintRect(640, 360, 1.0 / 20)) << "centred on its monitor";
-  rig.screens.HintKey(U' ');
+  rig.HintKey(U' ');
   const Surface& s = *rig.screens.surface(0);
   for (int y = hint.y0; y < hint.y1; y += 3)
     for (int x = hint.x0; x < hint.x1; x += 7) ASSERT_EQ(s.PixelAt(x, y), 0u) << x << "," << y;
@@ -203,10 +205,10 @@ TEST(Screens, HintFreezesThenRestartsWithTheWait) {
 // shows the cursor, as the system sets it on every move.
 TEST(Screens, CursorHiddenByRingsShownByMoves) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(2.0);
   EXPECT_FALSE(rig.screens.cursor_visible());
-  rig.screens.PointerMove(0);
+  rig.Move(0);
   EXPECT_TRUE(rig.screens.cursor_visible());
   rig.Run(0.1);
   EXPECT_FALSE(rig.screens.cursor_visible());
@@ -217,9 +219,9 @@ TEST(Screens, CursorHiddenByRingsShownByMoves) {
     if (c.rfind("cursor", 0) == 0) cursor_calls.push_back(c);
   EXPECT_EQ(cursor_lines, (std::vector<std::string>{"cursor hidden", "cursor shown", "cursor hidden"}));
   EXPECT_EQ(cursor_calls, (std::vector<std::string>{"cursor off", "cursor on", "cursor off"}));
-  rig.screens.KeyDown(U'k');  // SavedCursor is none after two rings in a row
+  rig.Key(U'k');  // SavedCursor is none after two rings in a row
   EXPECT_FALSE(rig.screens.cursor_visible());
-  rig.screens.HintPointerMove();
+  rig.HintMove();
   EXPECT_TRUE(rig.screens.cursor_visible());
 }
 
@@ -228,17 +230,17 @@ TEST(Screens, CursorHiddenByRingsShownByMoves) {
 // nothing, and one while the hint is up neither.
 TEST(Screens, OnlyShowingAndTheHintClosingStartARun) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.5);
   ASSERT_EQ(rig.Blocks(0), 1u);
   for (int i = 0; i < 3; ++i) {
-    rig.screens.Show();
+    rig.Show();
     rig.Run(0.5);
   }
   EXPECT_EQ(rig.Blocks(0), 1u);
-  rig.screens.KeyDown(U'k');
-  rig.screens.Show();
-  rig.screens.HintKey(U'x');
+  rig.Key(U'k');
+  rig.Show();
+  rig.HintKey(U'x');
   rig.Run(1.2);
   EXPECT_EQ(rig.Blocks(0), 2u);
 }
@@ -248,18 +250,18 @@ TEST(Screens, OnlyShowingAndTheHintClosingStartARun) {
 // stand still and both restart after it; each draws from its own generator.
 TEST(Screens, TwoMonitorsOneInput) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.5);
-  for (int i = 0; i < 5; ++i) rig.screens.PointerMove(0);
-  for (int i = 0; i < 5; ++i) rig.screens.PointerMove(1);
+  for (int i = 0; i < 5; ++i) rig.Move(0);
+  for (int i = 0; i < 5; ++i) rig.Move(1);
   EXPECT_FALSE(rig.screens.hint_up());
-  rig.screens.PointerMove(1);
+  rig.Move(1);
   ASSERT_TRUE(rig.screens.hint_up());
   EXPECT_TRUE(rig.front_end.Called("hint on 1"));
   EXPECT_EQ(rig.front_end.hint_at, HintRect(320, 180, 1.0 / 20)) << "centred on its own monitor";
   const std::uint64_t a = rig.screens.surface(0)->pixels_written(), b = rig.screens.surface(1)->pixels_written();
   rig.front_end.pointer = {10, 10};
-  rig.screens.KeyDown(0);  // the hint is modal: no new hint on the other window
+  rig.Key(0);  // the hint is modal: no new hint on the other window
   EXPECT_EQ(rig.screens.hint_window(), 1);
   rig.Run(4.0);
   EXPECT_EQ(rig.screens.surface(0)->pixels_written(), a);
@@ -283,10 +285,10 @@ TEST(Screens, TwoMonitorsOneInput) {
 // run starts only when the hint closes.
 TEST(Screens, MonitorsChangeUnderTheHint) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.5);
   rig.front_end.pointer = {700, 10};
-  rig.screens.KeyDown(U'k');
+  rig.Key(U'k');
   ASSERT_EQ(rig.screens.hint_window(), 1);
   const double deadline = rig.front_end.wake;
   rig.Run(1.0);
@@ -309,9 +311,9 @@ TEST(Screens, MonitorsChangeUnderTheHint) {
   EXPECT_EQ(rig.Blocks(0), blocks + 1) << "a fresh run at the new size";
 
   rig.Report({MonitorAt(2, 0, 320, 180)});
-  rig.screens.KeyDown(U'k');
+  rig.Key(U'k');
   rig.front_end.calls.clear();
-  rig.screens.MonitorsChanged({});  // a moment with no monitor changes nothing
+  rig.screens.MonitorsChanged({}, rig.front_end.now);  // a moment with no monitor changes nothing
   EXPECT_TRUE(rig.front_end.calls.empty());
 }
 
@@ -333,8 +335,8 @@ TEST(Screens, TheHintsPicture) {
   EXPECT_EQ(at_xy(text_x + 40, text_y), hint::kBackColour);
 
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
-  rig.screens.KeyDown(U'k');
+  rig.Show();
+  rig.Key(U'k');
   EXPECT_EQ(rig.front_end.hint_picture.pixels, p.pixels) << "what the front-end is given to show";
 }
 
@@ -345,7 +347,7 @@ TEST(Screens, WakesPresentWhatChangedAndWaitForABusyDisplay) {
   rig.front_end.sent[0].clear();
   rig.screens.Wake(rig.front_end.now += 1.0 / 30);
   EXPECT_TRUE(rig.front_end.sent[0].empty()) << "not shown yet: nothing drawn, nothing sent";
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.5);  // past the one-second wait: the title and the first rings
   ASSERT_FALSE(rig.front_end.sent[0].empty());
   const std::size_t sent = rig.front_end.sent[0].size();
@@ -383,7 +385,7 @@ TEST(Screens, TheSeedRule) {
   for (const char* setting : {"7", "7", "", "x7"}) {
     setenv("TAMARO_SEED", setting, 1);
     Rig rig({MonitorAt(1, 0, 320, 180)});
-    rig.screens.Show();
+    rig.Show();
     rig.Run(3.0);
     const bool fixed = std::string(setting) == "7";
     EXPECT_EQ(rig.front_end.clock_seeds, fixed ? 0 : 1) << setting;
@@ -399,7 +401,7 @@ TEST(Screens, TheSeedRule) {
 // by half a line (16 / 2), so the last letter's lean is shown.
 TEST(Screens, TheTitlesLeanIsInWhatIsSent) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.05);  // the one-second wait, then the title at the top left
   ASSERT_EQ(rig.Blocks(0), 1u);
   const auto& sent = rig.front_end.sent[0];
@@ -413,7 +415,7 @@ TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
   Rig rig;
   EXPECT_EQ(rig.log.lines, std::vector<std::string>{"start"});
   rig.log.lines.clear();
-  for (bool held : {false, false, true, true, false}) rig.screens.InputHeld(held);
+  for (bool held : {false, false, true, true, false}) rig.screens.InputHeld(held, rig.front_end.now);
   rig.screens.PresentingBy(PresentPath::SharedMemory);
   rig.screens.PresentingBy(PresentPath::SharedMemory);
   rig.screens.PresentingBy(PresentPath::Toolkit, "no MIT-SHM");
@@ -429,54 +431,57 @@ TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
 // wake, with no frames to catch up. The event log says both.
 TEST(Screens, AWindowNobodySeesDoesNoWork) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(2.0);
-  rig.screens.Seen(1, false);
+  rig.Seen(1, false);
   EXPECT_TRUE(rig.log.Has("window 1 unseen"));
   EXPECT_FALSE(rig.screens.seen(1));
-  const std::int64_t stood = rig.front_end.frames[1];
+  const std::int64_t stood = rig.screens.frames(1);
   const std::uint64_t written = rig.screens.surface(1)->pixels_written();
   const std::size_t sent = rig.front_end.sent[1].size();
-  const std::int64_t other = rig.front_end.frames[0];
+  const std::int64_t other = rig.screens.frames(0);
   rig.front_end.presenters[1]->busy = true;  // the compositor keeps its last buffer
   rig.Run(3.0);
-  EXPECT_EQ(rig.front_end.frames[1], stood);
+  EXPECT_EQ(rig.screens.frames(1), stood);
   EXPECT_EQ(rig.screens.surface(1)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[1].size(), sent);
-  EXPECT_NEAR(double(rig.front_end.frames[0] - other), 3 * 60, 3) << "the other window draws at its pace";
+  EXPECT_NEAR(double(rig.screens.frames(0) - other), 3 * 60, 3) << "the other window draws at its pace";
   rig.front_end.presenters[1]->busy = false;
   rig.front_end.now += 0.01;
-  rig.screens.Seen(1, true);
+  rig.Seen(1, true);
   EXPECT_TRUE(rig.log.Has("window 1 seen"));
   rig.Run(1.0 / 30);
-  EXPECT_GE(rig.front_end.frames[1] - stood, 1);
-  EXPECT_LE(rig.front_end.frames[1] - stood, 2) << "no burst of frames to catch up";
+  EXPECT_GE(rig.screens.frames(1) - stood, 1);
+  EXPECT_LE(rig.screens.frames(1) - stood, 2) << "no burst of frames to catch up";
   rig.Run(1.0);
-  EXPECT_NEAR(double(rig.front_end.frames[1] - stood), 62, 3);
+  EXPECT_NEAR(double(rig.screens.frames(1) - stood), 62, 3);
 }
 
 // With every window unseen nothing animates and nothing wakes; a front-end
-// that asks its display at its wakes gets one every kUnseenWake seconds.
+// that looks at the monitors' power gets a wake for the look every
+// kPowerPeriod seconds (the first at once: it never looked).
 // The hint's deadline still closes the hint, and a run that starts
 // meanwhile on an unseen window waits until it is seen.
 TEST(Screens, NobodySeesAnything) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(1.5);
-  rig.screens.Seen(0, false);
-  rig.screens.Seen(1, false);
+  rig.Seen(0, false);
+  rig.Seen(1, false);
   EXPECT_EQ(rig.Run(10.0), 0);
-  rig.screens.wake_while_unseen = true;
-  rig.screens.Seen(1, true);
-  rig.screens.Seen(1, false);
-  EXPECT_EQ(rig.Run(10.0), int(10.0 / Screens::kUnseenWake));
-  rig.screens.KeyDown(U'k');
+  rig.screens.looks.power = true;
+  rig.Seen(1, true);
+  rig.Seen(1, false);
+  EXPECT_EQ(rig.Run(10.0), 1 + int(10.0 / Looks::kPowerPeriod));
+  EXPECT_EQ(std::count(rig.front_end.calls.begin(), rig.front_end.calls.end(), "look at power"),
+            1 + int(10.0 / Looks::kPowerPeriod));
+  rig.Key(U'k');
   rig.Run(5.1);
   EXPECT_FALSE(rig.screens.hint_up()) << "the hint's time runs out all the same";
   const std::size_t blocks = rig.Blocks(0) + rig.Blocks(1);
   rig.Run(4.0);
   EXPECT_EQ(rig.Blocks(0) + rig.Blocks(1), blocks) << "the new runs wait while nobody sees them";
-  rig.screens.Seen(0, true);
+  rig.Seen(0, true);
   EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 2);
   EXPECT_EQ(rig.Blocks(0), blocks - rig.Blocks(1) + 1);
 }
@@ -485,22 +490,58 @@ TEST(Screens, NobodySeesAnything) {
 // kUnseenAfter seconds is unseen until it comes.
 TEST(Screens, AFrameCallbackThatDoesNotComeMeansUnseen) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.Show();
+  rig.Show();
   rig.Run(0.5);
-  rig.screens.FrameAsked(0);
-  rig.screens.FrameShown(0);
+  rig.FrameAsked(0);
+  rig.FrameCame(0);
   rig.Run(2.0);
   EXPECT_TRUE(rig.screens.seen(0)) << "no callback outstanding";
-  rig.screens.FrameAsked(0);
-  rig.Run(Screens::kUnseenAfter * 0.9);
+  rig.FrameAsked(0);
+  rig.Run(Sight::kUnseenAfter * 0.9);
   EXPECT_TRUE(rig.screens.seen(0));
-  rig.screens.FrameAsked(0);  // a second commit's does not move the first's time
-  rig.Run(Screens::kUnseenAfter * 0.2);
+  rig.FrameAsked(0);  // a second commit's does not move the first's time
+  rig.Run(Sight::kUnseenAfter * 0.2);
   EXPECT_FALSE(rig.screens.seen(0));
   EXPECT_TRUE(rig.log.Has("window 0 unseen"));
-  rig.screens.FrameShown(0);
+  rig.FrameCame(0);
   EXPECT_TRUE(rig.screens.seen(0));
   EXPECT_TRUE(rig.log.Has("window 0 seen"));
+}
+
+// The stop frame (the page's ?stop=): every run stops once window 0 has
+// shown it, nothing wakes after, and input changes nothing from then on.
+TEST(Screens, TheStopFrameStopsEveryRunAndTheInput) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.screens.stop_frame = 90;
+  rig.Show();
+  rig.Run(5.0);
+  EXPECT_TRUE(rig.screens.stopped());
+  EXPECT_EQ(rig.screens.frames(0), 90);
+  EXPECT_EQ(rig.front_end.wake, kNoWake);
+  const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  rig.Key(U'k');
+  for (int i = 0; i <= hint::kMoveLimit; ++i) rig.Move(0);
+  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_EQ(rig.Run(5.0), 0);
+  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written);
+}
+
+// A front-end that holds the input is asked to look at it at every wake
+// while the saver shows, and to ask its display once the last answer is
+// two seconds old; one that looks at the power, every two seconds.
+TEST(Screens, LooksAtTheInputAndThePowerOnTheirPeriods) {
+  Rig rig({MonitorAt(1, 0, 640, 360)});
+  rig.screens.looks.input = rig.screens.looks.power = true;
+  rig.front_end.answer_input = [&rig] { rig.screens.InputHeld(true, rig.front_end.now); };
+  rig.front_end.now = 3.0;
+  rig.Show();
+  EXPECT_FALSE(rig.front_end.Called("look at power")) << "no look before the first wake";
+  rig.screens.InputHeld(true, rig.front_end.now);  // the front-end took the grab on showing
+  const int wakes = rig.Run(5.0);
+  auto count = [&](const char* call) { return std::count(rig.front_end.calls.begin(), rig.front_end.calls.end(), call); };
+  EXPECT_EQ(count("look at input") + count("look at input, asking"), wakes) << "every wake";
+  EXPECT_EQ(count("look at input, asking"), 2) << "the display asked two seconds after each answer";
+  EXPECT_EQ(count("look at power"), 3) << "at once, then every two seconds";
 }
 
 }  // namespace

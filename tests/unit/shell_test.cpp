@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/exit_hint.h"
 #include "engine/pacing_clock.h"
+#include "shell/exit_hint.h"
+#include "shell/hint_state.h"
+#include "shell/visibility.h"
 
 namespace tamaro {
 namespace {
@@ -83,48 +85,76 @@ TEST(CommandLine, MessagesQuoteLongTextsShortened) {
   EXPECT_EQ(Shortened(kanji), std::string(kQuoteLimit - 1, 'a') + "... (" + std::to_string(kanji.size()) + " bytes)");
 }
 TEST(ExitHint, KeysAndGeometry) {
-  EXPECT_EQ(HintKeyAction(0), HintKey::Nothing);
-  EXPECT_EQ(HintKeyAction(27), HintKey::EndProgram);
-  for (char32_t c : {U'\r', U' ', U'a', U'あ', char32_t(8)}) EXPECT_EQ(HintKeyAction(c), HintKey::Close);
+  EXPECT_EQ(HintKeyAction(0), HintKeyAnswer::Nothing);
+  EXPECT_EQ(HintKeyAction(27), HintKeyAnswer::EndProgram);
+  for (char32_t c : {U'\r', U' ', U'a', U'あ', char32_t(8)}) EXPECT_EQ(HintKeyAction(c), HintKeyAnswer::Close);
   // 4515 x 510 twips at 96 DPI, centred on a 1920 x 1080 window.
   EXPECT_EQ(HintRect(1920, 1080, 96.0 / 1440), (Rect{809, 523, 1110, 557}));
 }
 
-TEST(PacingClock, SixtyFramesASecondAndNoRaceAfterAStall) {
-  PacingClock clock;
-  clock.Restart(10.0);
-  EXPECT_EQ(clock.FramesDue(10.0), 1);
-  EXPECT_EQ(clock.FramesDue(10.0), 0);
-  EXPECT_EQ(clock.FramesDue(10.0 + 1.5 / 60), 1);
-  std::int64_t total = 2;
-  for (int tick = 1; tick <= 1000; ++tick) total += clock.FramesDue(10.0 + tick * 0.001);  // a 1 ms timer
-  EXPECT_EQ(total, 61);  // frames 0..60 of the first second
-  EXPECT_EQ(clock.FramesDue(3600.0), PacingClock::kMaxBurst);
-  EXPECT_EQ(clock.FramesDue(3600.0), 0);
-  EXPECT_EQ(clock.FramesDue(3600.0 + 1.0 / 60), 1);
-  EXPECT_EQ(clock.FramesDue(1.0), 0) << "a clock that went back";
-  EXPECT_EQ(clock.FramesDue(std::nan("")), 0);
+// The hint's state: five seconds from the moment it is shown, the eleventh
+// move brings it, moves count on while it stands on another window, and
+// closing it clears the count; its window gone, it moves to another or,
+// with none left, is down with its count kept.
+TEST(HintState, TimeMovesAndItsWindow) {
+  HintState hint;
+  for (int i = 0; i < hint::kMoveLimit; ++i) EXPECT_FALSE(hint.CountMove());
+  EXPECT_TRUE(hint.CountMove()) << "the eleventh move";
+  hint.Open(2, 10.0);
+  EXPECT_FALSE(hint.CountMove()) << "no move counts while it is up";
+  EXPECT_EQ(hint.move_count(), hint::kMoveLimit + 1);
+  EXPECT_EQ(hint.window(), 2);
+  EXPECT_FALSE(hint.TimeUp(14.99));
+  EXPECT_TRUE(hint.TimeUp(15.0 - WakeGrid::kSlack)) << "a wake's slack early counts";
+  hint.MoveTo(0);
+  EXPECT_TRUE(hint.up());
+  EXPECT_EQ(hint.deadline(), 15.0) << "its time runs on";
+  hint.Close();
+  EXPECT_FALSE(hint.up());
+  EXPECT_EQ(hint.move_count(), 0);
+  EXPECT_EQ(hint.deadline(), kNoWake);
+  hint.CountMove();
+  hint.Open(1, 20.0);
+  hint.MoveTo(-1);
+  EXPECT_FALSE(hint.up());
+  EXPECT_FALSE(hint.TimeUp(1e9));
+  EXPECT_EQ(hint.move_count(), 1);
 }
 
-// The wakes of a paced animation: 30 a second on a grid from its start; a
-// wake a little early or late does not move the grid, one far behind starts
-// a new grid rather than racing.
-TEST(WakeGrid, ThirtyASecondOnAGrid) {
-  WakeGrid grid;
-  grid.Start(10.0);
-  EXPECT_EQ(grid.next(), 10.0);
-  EXPECT_DOUBLE_EQ(grid.After(10.0), 10.0 + 1.0 / 30);
-  EXPECT_DOUBLE_EQ(grid.After(10.0 + 1.0 / 30 + 0.004), 10.0 + 2.0 / 30) << "late: the grid stays";
-  EXPECT_DOUBLE_EQ(grid.After(10.0 + 2.0 / 30 - 0.001), 10.0 + 3.0 / 30) << "a millisecond early counts";
-  EXPECT_DOUBLE_EQ(grid.After(10.0 + 3.0 / 30 - 0.01), 10.0 + 3.0 / 30) << "too early: the same wake again";
-  EXPECT_DOUBLE_EQ(grid.After(20.0), 20.0 + 1.0 / 30) << "far behind: a new grid";
-  struct Case {
-    double at, now;
-    int milliseconds;
-  };
-  for (const Case& c : {Case{1.0, 1.0, 0}, Case{1.0, 2.0, 0}, Case{1.0334, 1.0, 34}, Case{1.0330001, 1.0, 34},
-                        Case{kNoWake, 1.0, -1}, Case{1e12, 0.0, 86'400'000}})
-    EXPECT_EQ(WakeDelayMilliseconds(c.at, c.now), c.milliseconds) << c.at << " " << c.now;
+// A window's sight: a frame callback outstanding for over a second makes it
+// unseen (the first one asked counts); seen again, none is outstanding.
+TEST(Sight, LateFrameCallbacks) {
+  Sight sight;
+  EXPECT_FALSE(sight.Late(100.0)) << "none asked";
+  sight.FrameAsked(1.0);
+  sight.FrameAsked(1.5);
+  EXPECT_FALSE(sight.Late(1.0 + Sight::kUnseenAfter));
+  EXPECT_TRUE(sight.Late(1.01 + Sight::kUnseenAfter));
+  EXPECT_TRUE(sight.Set(false));
+  EXPECT_FALSE(sight.Set(false)) << "no change";
+  EXPECT_FALSE(sight.Late(10.0)) << "an unseen window is not late";
+  EXPECT_TRUE(sight.Set(true));
+  EXPECT_FALSE(sight.Late(10.0)) << "seen again: nothing outstanding";
+  sight.FrameAsked(20.0);
+  sight.FrameCame();
+  EXPECT_FALSE(sight.Late(30.0));
+}
+
+// The looks: the power at once the first time, then every period, and only
+// for a front-end that asked; the display asked about the input once its
+// last answer is a period old.
+TEST(Looks, Periods) {
+  Looks looks;
+  EXPECT_FALSE(looks.TakePower(0.0)) << "not asked for";
+  looks.power = true;
+  EXPECT_TRUE(looks.TakePower(5.0));
+  EXPECT_FALSE(looks.TakePower(6.0));
+  EXPECT_TRUE(looks.TakePower(7.0 - WakeGrid::kSlack));
+  EXPECT_DOUBLE_EQ(looks.power_at(), 9.0 - WakeGrid::kSlack);
+  EXPECT_TRUE(looks.InputAsksDisplay(0.0)) << "never answered";
+  looks.InputAnswered(3.0);
+  EXPECT_FALSE(looks.InputAsksDisplay(4.9));
+  EXPECT_TRUE(looks.InputAsksDisplay(3.0 + Looks::kInputPeriod));
 }
 
 }  // namespace

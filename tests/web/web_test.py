@@ -5,17 +5,15 @@ saver's pace, the hint and its keys, and the dialog page.
     web_test.py CHROMIUM WEB_DIR TAMARO_RENDER
 """
 import base64
-import functools
-import http.server
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
+from page_server import serve  # noqa: E402
 
 chromium, web_dir, render = sys.argv[1:4]
 failed = []
@@ -27,22 +25,6 @@ def check(ok, what):
         print("FAIL:", what)
         failed.append(what)
     return ok
-
-
-def serve(directory):
-    """A static server on the loopback address, on a free port."""
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-        def log_request(self, code="-", size="-"):
-            if str(code).startswith("4") or str(code).startswith("5"):
-                missing.append(f"{self.path} {code}")
-
-    handler = functools.partial(Quiet, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def rendered_rgb(work, size, seed, first, frame):
@@ -81,7 +63,7 @@ def same_pictures(browser, base, work, size, seed, first, frame):
 
 
 def main():
-    server = serve(web_dir)
+    server = serve(web_dir, missing)
     base = f"http://127.0.0.1:{server.server_address[1]}"
     work = tempfile.mkdtemp()
     browser = Browser(chromium, 800, 600)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver as a screen-saver daemon's hack: it draws into a window of the
 # test's own (--window-id, and --root with XSCREENSAVER_WINDOW), follows its
-# size, ends at once with status 0 on SIGTERM, and shows exactly the
+# size, ends at once with status 0 on SIGTERM or when the window is
+# destroyed, and shows exactly the
 # picture tamaro-render draws for the same seed.
 set -u
 tamaro=$1
@@ -58,6 +59,18 @@ for args in "--root" "-root" "-window -window-id $(printf '0x%x' "$target")" "";
   wait_exit "$hack_pid" 2 || fail "SIGINT did not end the hack"
   [ "$exit_status" = 0 ] || fail "SIGINT ended the hack with status $exit_status"
 done
+
+# The daemon's window destroyed: the hack ends at once with status 0 (the
+# server's notice says so; nothing polls).
+"$x11_tool" window Doomed 700 100 320 180 >/dev/null 2>&1 &
+doomed_tool=$!
+started_pids+=("$doomed_tool")
+doomed=$(wait_window '^Doomed$' 5) || fail "no window to destroy"
+hack --window-id "$doomed"
+wait_line "$log" '^block' 10 || fail "the hack started no block in the window to destroy"
+kill "$doomed_tool"
+wait_exit "$hack_pid" 1 || fail "the hack still runs a second after its window was destroyed"
+[ "$exit_status" = 0 ] || fail "the destroyed window ended the hack with status $exit_status"
 
 # What reaches the window is the picture drawn, pixel for pixel: with a
 # fixed seed, a screenshot taken while the hack is held equals one of

@@ -10,9 +10,10 @@ RenderRun::RenderRun(int width, int height, TextHook text, std::uint64_t seed, s
     : text_(std::move(text)), screens_(static_cast<FrontEnd&>(*this)) {
   screens_.fixed_seed = seed;
   screens_.test_request = [request = std::move(test_request)] { return request; };
+  screens_.block_watch = this;
   const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, 1.0, true};
-  screens_.MonitorsChanged({&monitor, 1});
-  screens_.Show();
+  screens_.MonitorsChanged({&monitor, 1}, now_);
+  screens_.Show(Point{}, now_);
 }
 
 // The clock stands in the middle of the frame to run, so that the pacing
@@ -28,8 +29,8 @@ bool RenderRun::Frame() {
 // From the end of the last frame shown: the next frame is the new run's first.
 void RenderRun::Restart() {
   now_ = static_cast<double>(frames_) * pacing::kFrameSeconds;
-  screens_.KeyDown(0);
-  screens_.HintKey(U' ');
+  screens_.KeyOnSaver(KeyPress{0, 0, Point{}, now_});
+  screens_.KeyOnHint(KeyPress{0, U' ', Point{}, now_});
 }
 
 void RenderRun::BlockStarted(WindowId, int block) {

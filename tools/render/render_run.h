@@ -12,7 +12,7 @@
 
 namespace tamaro::render {
 
-class RenderRun : private FrontEnd {
+class RenderRun : private FrontEnd, private BlockWatch {
  public:
   // A picture of `width` x `height` pixels at 96 DPI, drawn with `text`;
   // `seed` seeds the first run, seed + 1 the run after the first restart,
@@ -51,8 +51,6 @@ class RenderRun : private FrontEnd {
   void ShowHint(WindowId, const Rect&, const HintPicture&) override {}
   void CloseHint(WindowId) override {}
   void WakeAt(double) override {}
-  Point Pointer() override { return Point{}; }
-  double Now() override { return now_; }
   void EndProgram() override {}
   void BlockStarted(WindowId, int block) override;
   bool BlockEnded(WindowId, int block) override;
