@@ -10,7 +10,7 @@ set -u
 tamaro=$1
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/windows/setups.sh"  # the work folder, its cleanup, the compositors
+source "$here/../tests/displays/setups.sh"  # the work folder, its cleanup, the compositors
 unset DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 compositor_user
 echo 'output * bg #00ff00 solid_color' >"$work/sway.conf"

@@ -14,7 +14,7 @@ tamaro=$(realpath "$1")
 probe=$(realpath "$2")
 runs=${3:-7}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/windows/setups.sh"  # the work folder, its cleanup, the servers
+source "$here/../tests/displays/setups.sh"  # the work folder, its cleanup, the servers
 hack=/usr/libexec/xscreensaver/deco
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }

@@ -10,7 +10,7 @@ set -u
 tamaro=$1
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/windows/setups.sh"  # the work folder, its cleanup, the compositors
+source "$here/../tests/displays/setups.sh"  # the work folder, its cleanup, the compositors
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 unset DISPLAY QT_QPA_PLATFORM
 compositor_user

@@ -10,7 +10,7 @@ tamaro=$1
 seconds=${2:-60}
 seed=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/windows/setups.sh"  # the work folder, its cleanup, the headless sway
+source "$here/../tests/displays/setups.sh"  # the work folder, its cleanup, the headless sway
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 echo 'output * bg #00ff00 solid_color' >"$work/sway.conf"

@@ -21,7 +21,7 @@ ctest --preset "$preset"
 # tamaro.scr, cross-compiled, and its smoke tests under Wine.
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-bash tests/windows/windows_wine_test.sh build/windows/tamaro.scr
+bash tests/wine/wine_test.sh build/windows/tamaro.scr
 
 # The web page, built with emscripten, and its tests in headless Chromium.
 cmake --preset web >/dev/null

@@ -107,7 +107,7 @@ std::optional<std::uint64_t> SettingsWindow(std::string_view line) {
   return window;
 }
 
-std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window) {
+std::optional<std::uint64_t> HackTarget(std::string_view line, std::string_view environment_window) {
   const std::optional<HackWords> words = line.empty() ? std::optional<HackWords>(HackWords{true, {}}) : ParseHack(line);
   if (!words) return std::nullopt;
   if (!words->root) return WindowNumber(words->window_id);

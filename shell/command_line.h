@@ -44,7 +44,7 @@ std::optional<std::uint64_t> SettingsWindow(std::string_view line);
 // (`environment_window`, XSCREENSAVER_WINDOW's value, hex or decimal), else
 // 0, the root window. One dash or two, either after "-window". None when the
 // line or the number is not a window's.
-std::optional<std::uint64_t> HackWindow(std::string_view line, std::string_view environment_window);
+std::optional<std::uint64_t> HackTarget(std::string_view line, std::string_view environment_window);
 
 // The seed that TAMARO_SEED's value asks every run to start from (for
 // benchmarks and tests): a plain decimal number within 64 bits; none for

@@ -68,7 +68,7 @@ struct HintPicture {
 
 // How a front-end's pictures reach the display, for the event log.
 enum class PresentPath {
-  SharedMemory,  // X11's MIT-SHM
+  X11SharedMemory,  // X11's MIT-SHM
   LayerShell,    // Wayland's overlay layer surfaces, from shared memory
   XdgShell,      // Wayland's fullscreen toplevels, from shared memory
   Toolkit,       // the toolkit paints them (with the reason it had to)

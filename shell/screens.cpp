@@ -288,7 +288,7 @@ void Screens::PresentingBy(PresentPath path, std::string_view why) {
   path_ = path;
   path_why_ = std::string(why);
   switch (path) {
-    case PresentPath::SharedMemory: saver_log::PresenterShared(); break;
+    case PresentPath::X11SharedMemory: saver_log::PresenterShared(); break;
     case PresentPath::LayerShell: saver_log::PresenterLayerShell(); break;
     case PresentPath::XdgShell: saver_log::PresenterXdgShell(); break;
     case PresentPath::Toolkit: saver_log::PresenterToolkit(why); break;

@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   // A daemon's hack: no hint, no cursor, no one-copy check (one process
   // per monitor).
   if (action == tamaro::StartAction::DrawInto) {
-    const auto window = tamaro::HackWindow(line, Env("XSCREENSAVER_WINDOW"));
+    const auto window = tamaro::HackTarget(line, Env("XSCREENSAVER_WINDOW"));
     if (!window) {
       std::cerr << "tamaro: \"" << tamaro::Shortened(line) << "\" names no window (XSCREENSAVER_WINDOW=\""
                 << tamaro::Shortened(Env("XSCREENSAVER_WINDOW")) << "\")\n";

@@ -109,7 +109,7 @@ std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int hei
   std::string why;
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
                                 devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_, why);
-  screens_->PresentingBy(shared_ ? PresentPath::SharedMemory : PresentPath::Toolkit, why);
+  screens_->PresentingBy(shared_ ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
   return presenter;
 }
 

@@ -147,7 +147,7 @@ std::unique_ptr<Presenter> QtSaver::NewPresenter(WindowId window, int width, int
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(w->winId()), width, height,
                                 w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared, why);
   w->UsePresenter(shared);
-  screens_.PresentingBy(shared ? PresentPath::SharedMemory : PresentPath::Toolkit, why);
+  screens_.PresentingBy(shared ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
   return presenter;
 }
 

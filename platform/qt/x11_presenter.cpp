@@ -67,7 +67,7 @@ void ShmDisplay::ReadCompletions() {
   }
 }
 
-struct ShmPresenter::Impl {
+struct X11ShmPresenter::Impl {
   ShmDisplay* display = nullptr;
   xcb_connection_t* connection = nullptr;
   xcb_window_t window = 0;
@@ -77,7 +77,7 @@ struct ShmPresenter::Impl {
   std::size_t bytes = 0;
 };
 
-std::unique_ptr<ShmPresenter> ShmPresenter::Create(ShmDisplay& display, std::uint32_t window, int width, int height,
+std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(ShmDisplay& display, std::uint32_t window, int width, int height,
                                                    std::string& why) {
   xcb_connection_t* qt_connection = QtXcbConnection();
   if (!qt_connection) return why = "the display is not X11", nullptr;
@@ -96,7 +96,7 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(ShmDisplay& display, std::uin
   std::uint8_t depth = 24;
   if (!PixelsMatch(c, window, depth, why)) return nullptr;
 
-  std::unique_ptr<ShmPresenter> p(new ShmPresenter);
+  std::unique_ptr<X11ShmPresenter> p(new X11ShmPresenter);
   p->impl_ = std::make_unique<Impl>();
   Impl& impl = *p->impl_;
   impl.display = &display;
@@ -138,7 +138,7 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(ShmDisplay& display, std::uin
   return p;
 }
 
-ShmPresenter::~ShmPresenter() {
+X11ShmPresenter::~X11ShmPresenter() {
   if (!impl_) return;
   if (impl_->segment) {
     impl_->display->Remove(impl_->segment);
@@ -152,7 +152,7 @@ ShmPresenter::~ShmPresenter() {
   if (pixels_) munmap(pixels_, impl_->bytes);
 }
 
-bool ShmPresenter::Busy() {
+bool X11ShmPresenter::Busy() {
   if (!busy_) return false;
   impl_->display->ReadCompletions();
   constexpr int kMostFramesWaited = 3;
@@ -160,9 +160,9 @@ bool ShmPresenter::Busy() {
   return busy_;
 }
 
-void ShmPresenter::Present(const Surface&, const ChangedRegion& changed) { Send(changed); }
+void X11ShmPresenter::Present(const Surface&, const ChangedRegion& changed) { Send(changed); }
 
-void ShmPresenter::Expose(const Surface&, const Rect& area) {
+void X11ShmPresenter::Expose(const Surface&, const Rect& area) {
   ChangedRegion region;
   region.Unite(area);
   Send(region);
@@ -170,7 +170,7 @@ void ShmPresenter::Expose(const Surface&, const Rect& area) {
 
 // One put-image request a rectangle; the server's word that it has read the
 // pixels is asked for on the last (it handles them in order).
-void ShmPresenter::Send(const ChangedRegion& region) {
+void X11ShmPresenter::Send(const ChangedRegion& region) {
   std::array<Rect, ChangedRegion::kMaxRects> rects;
   std::size_t n = 0;
   for (const Rect& r : region.rects()) {
@@ -203,7 +203,7 @@ std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no
                                         double dpr, QtPaintPresenter::Update update, bool& shared, std::string& why) {
   why = std::string(no_display);
   std::unique_ptr<Presenter> presenter;
-  if (display) presenter = ShmPresenter::Create(*display, window, width, height, why);
+  if (display) presenter = X11ShmPresenter::Create(*display, window, width, height, why);
   shared = presenter != nullptr;
   if (shared) return presenter;
   return std::make_unique<QtPaintPresenter>(std::move(update), dpr);

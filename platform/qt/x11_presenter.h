@@ -20,7 +20,7 @@ struct xcb_connection_t;
 
 namespace tamaro::qt {
 
-class ShmPresenter;
+class X11ShmPresenter;
 
 // The second connection that pictures go to the server on, and the word of
 // the server that it has read a segment's picture. The server's words wait
@@ -39,7 +39,7 @@ class ShmDisplay {
   // Reads what the server has said, without waiting, and tells each
   // presenter whose picture it has read.
   void ReadCompletions();
-  void Add(std::uint32_t segment, ShmPresenter* presenter) { segments_[segment] = presenter; }
+  void Add(std::uint32_t segment, X11ShmPresenter* presenter) { segments_[segment] = presenter; }
   void Remove(std::uint32_t segment) { segments_.erase(segment); }
   void set_completion_event(std::uint8_t event) { completion_event_ = event; }
 
@@ -47,20 +47,20 @@ class ShmDisplay {
   explicit ShmDisplay(xcb_connection_t* connection) : connection_(connection) {}
   xcb_connection_t* connection_;
   std::uint8_t completion_event_ = 0;
-  std::map<std::uint32_t, ShmPresenter*> segments_;
+  std::map<std::uint32_t, X11ShmPresenter*> segments_;
 };
 
-class ShmPresenter : public Presenter {
+class X11ShmPresenter : public Presenter {
  public:
   // A presenter for X window `window` of `width` x `height` pixels, or none,
   // with the reason, where the display lacks MIT-SHM 1.2 (a remote display
   // cannot share memory), the window's pixels are not 24-bit true colour,
   // or the memory cannot be had.
-  static std::unique_ptr<ShmPresenter> Create(ShmDisplay& display, std::uint32_t window, int width, int height,
+  static std::unique_ptr<X11ShmPresenter> Create(ShmDisplay& display, std::uint32_t window, int width, int height,
                                               std::string& why);
-  ~ShmPresenter() override;
-  ShmPresenter(const ShmPresenter&) = delete;
-  ShmPresenter& operator=(const ShmPresenter&) = delete;
+  ~X11ShmPresenter() override;
+  X11ShmPresenter(const X11ShmPresenter&) = delete;
+  X11ShmPresenter& operator=(const X11ShmPresenter&) = delete;
 
   std::uint32_t* pixels() override { return pixels_; }
   // Asked once a frame: a frame waits a few at most (the server is slow, or
@@ -72,7 +72,7 @@ class ShmPresenter : public Presenter {
 
  private:
   struct Impl;
-  ShmPresenter() = default;
+  X11ShmPresenter() = default;
   void Send(const ChangedRegion& region);
 
   std::uint32_t* pixels_ = nullptr;

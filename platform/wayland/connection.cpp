@@ -135,7 +135,7 @@ void Connection::Flush() {
 // draw on.
 void Connection::Lost() {
   if (notifier_) notifier_->setEnabled(false);
-  std::cerr << speaker << "the connection to the Wayland display was lost\n";
+  std::cerr << message_prefix << "the connection to the Wayland display was lost\n";
   std::_Exit(1);
 }
 

@@ -65,7 +65,7 @@ class Connection : public QObject {
   void Flush();
 
   // Who says that the connection was lost: the saver, or its idle start.
-  std::string_view speaker = "tamaro: ";
+  std::string_view message_prefix = "tamaro: ";
 
  private:
   explicit Connection(wl_display* display) : display_(display) {}

@@ -5,7 +5,7 @@
 // the keyboard from the saver's.
 #pragma once
 
-#include "platform/wayland/saver_surfaces.h"
+#include "platform/wayland/saver_window.h"
 #include "platform/wayland/shm_presenter.h"
 #include "shell/front_end.h"
 

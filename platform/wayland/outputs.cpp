@@ -20,7 +20,7 @@ Output& Of(void* data) { return *static_cast<Output*>(data); }
 // surface's size is.
 void Done(Output& output) {
   output.configured_width = output.configured_height = 0;
-  if (output.said && *output.said) (*output.said)();
+  if (output.changed && *output.changed) (*output.changed)();
 }
 
 const wl_output_listener kOutputListener{
@@ -96,7 +96,7 @@ bool Outputs::OnGlobal(wl_registry* registry, std::uint32_t name, std::string_vi
   }
   if (what != wl_output_interface.name || version < 2) return false;
   auto output = std::make_unique<Output>();
-  output->said = &changed;
+  output->changed = &changed;
   output->name = name;
   output->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
   wl_output_add_listener(output->output, &kOutputListener, output.get());

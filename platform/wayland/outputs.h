@@ -20,7 +20,7 @@ struct zxdg_output_v1;
 namespace tamaro::wayland {
 
 struct Output {
-  std::function<void()>* said = nullptr;  // the outputs' `changed`
+  std::function<void()>* changed = nullptr;  // the outputs' `changed`, called when this one changed
   std::uint32_t name = 0;
   wl_output* output = nullptr;
   zxdg_output_v1* xdg = nullptr;

@@ -37,7 +37,7 @@ wl_shm_pool* SharedMemory::Pool(wl_shm* shm) const {
   return wl_shm_create_pool(shm, fd_, static_cast<std::int32_t>(size_));
 }
 
-ShmPresenter::ShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height)
+WaylandShmPresenter::WaylandShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height)
     : state_(state), ring_(kBuffers, width, height), width_(width), height_(height) {
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   const std::size_t bytes = stride * static_cast<std::size_t>(height);
@@ -56,14 +56,14 @@ ShmPresenter::ShmPresenter(SurfaceState& state, wl_shm* shm, int width, int heig
   state_.presenter = this;
 }
 
-ShmPresenter::~ShmPresenter() {
+WaylandShmPresenter::~WaylandShmPresenter() {
   for (wl_buffer* buffer : buffers_) wl_buffer_destroy(buffer);
   if (state_.presenter == this) state_.presenter = nullptr;
 }
 
-std::uint32_t* ShmPresenter::pixels() { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
+std::uint32_t* WaylandShmPresenter::pixels() { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
 
-bool ShmPresenter::Busy() {
+bool WaylandShmPresenter::Busy() {
   if (buffers_.empty() || state_.closed) return false;
   if (!state_.configured) return true;
   if (!ring_.held(ring_.drawing())) return false;
@@ -94,25 +94,25 @@ SurfaceState::~SurfaceState() {
   if (frame) wl_callback_destroy(frame);
 }
 
-void ShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
+void WaylandShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
   for (const Rect& r : changed.rects()) Add(r);
   Send();
 }
 
-void ShmPresenter::Expose(const Surface&, const Rect& area) {
+void WaylandShmPresenter::Expose(const Surface&, const Rect& area) {
   Add(area);
   Send();
 }
 
-void ShmPresenter::SendWaiting() {
+void WaylandShmPresenter::SendWaiting() {
   if (!damage_.empty()) Send();
 }
 
-std::uint32_t* ShmPresenter::Pixels(int b) const {
+std::uint32_t* WaylandShmPresenter::Pixels(int b) const {
   return memory_.data() + static_cast<std::size_t>(b) * width_ * height_;
 }
 
-void ShmPresenter::Add(const Rect& r) {
+void WaylandShmPresenter::Add(const Rect& r) {
   const Rect clipped = r.ClippedTo(width_, height_);
   if (clipped.empty()) return;
   ring_.Changed(clipped);
@@ -122,7 +122,7 @@ void ShmPresenter::Add(const Rect& r) {
 // The buffer drawn in, with what changed since the last commit. While the
 // compositor holds it nothing was drawn since it was sent: it shows
 // everything already.
-void ShmPresenter::Send() {
+void WaylandShmPresenter::Send() {
   if (buffers_.empty() || state_.closed || !state_.configured || damage_.empty()) return;
   if (ring_.held(ring_.drawing())) {
     damage_.Clear();
@@ -140,11 +140,11 @@ void ShmPresenter::Send() {
   wl_surface_commit(state_.surface);
 }
 
-void ShmPresenter::Released(wl_buffer* buffer) {
+void WaylandShmPresenter::Released(wl_buffer* buffer) {
   const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
   if (it != buffers_.end()) ring_.Released(static_cast<int>(it - buffers_.begin()));
 }
 
-void ShmPresenter::OnRelease(void* data, wl_buffer* buffer) { static_cast<ShmPresenter*>(data)->Released(buffer); }
+void WaylandShmPresenter::OnRelease(void* data, wl_buffer* buffer) { static_cast<WaylandShmPresenter*>(data)->Released(buffer); }
 
 }  // namespace tamaro::wayland

@@ -40,14 +40,14 @@ class SharedMemory {
   std::size_t size_ = 0;
 };
 
-class ShmPresenter;
+class WaylandShmPresenter;
 
 // What the presenter knows of the surface it shows on.
 struct SurfaceState {
   wl_surface* surface = nullptr;
   bool configured = false;             // the compositor said its size: buffers may go
   bool closed = false;                 // the compositor ended it: nothing goes
-  ShmPresenter* presenter = nullptr;   // its presenter now, set by the presenter
+  WaylandShmPresenter* presenter = nullptr;   // its presenter now, set by the presenter
   // The frame callback asked with a commit, until the compositor says it
   // showed the picture: it says so only while it repaints the surface's
   // output. Each is reported.
@@ -56,10 +56,10 @@ struct SurfaceState {
   ~SurfaceState();
 };
 
-class ShmPresenter : public Presenter {
+class WaylandShmPresenter : public Presenter {
  public:
-  ShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height);
-  ~ShmPresenter() override;
+  WaylandShmPresenter(SurfaceState& state, wl_shm* shm, int width, int height);
+  ~WaylandShmPresenter() override;
 
   std::uint32_t* pixels() override;
   // Frames wait for the first configure, and while the compositor holds

@@ -152,7 +152,7 @@ void WaylandSaver::PreferredScale(Window& window, std::uint32_t scale120) {
 std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width, int height) {
   Window& w = *windows_.at(window);
   w.ApplyScale();
-  return std::make_unique<ShmPresenter>(w.state, connection_->shm, width, height);
+  return std::make_unique<WaylandShmPresenter>(w.state, connection_->shm, width, height);
 }
 
 void WaylandSaver::Show() {

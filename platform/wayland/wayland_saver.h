@@ -1,6 +1,6 @@
 // The saver on a Wayland desktop, on the front-end contract: the glue of
 // the connection (connection.h), the outputs (outputs.h), the seat
-// (seat.h), a saver surface per output (saver_surfaces.h) and the hint's
+// (seat.h), a saver surface per output (saver_window.h) and the hint's
 // sub-surface (hint_surface.h). It opens, presents, translates and keeps
 // the core's one wake; the screens core holds every rule and all the time.
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "platform/wayland/connection.h"
 #include "platform/wayland/hint_surface.h"
-#include "platform/wayland/saver_surfaces.h"
+#include "platform/wayland/saver_window.h"
 #include "platform/wayland/outputs.h"
 #include "platform/wayland/seat.h"
 #include "shell/screens.h"

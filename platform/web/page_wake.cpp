@@ -45,7 +45,7 @@ int PageWake::OnFrame(double, void* self) {
   auto& wake = *static_cast<PageWake*>(self);
   wake.frame_asked_ = false;
   if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_)
-    wake.Come();
+    wake.Deliver();
   else
     wake.At(wake.at_);
   return 0;
@@ -54,11 +54,11 @@ int PageWake::OnFrame(double, void* self) {
 void PageWake::OnTimeout(void* self) {
   auto& wake = *static_cast<PageWake*>(self);
   wake.timeout_ = 0;
-  wake.Come();
+  wake.Deliver();
 }
 
 // The wake is spent; the one who asked sets the next while it handles it.
-void PageWake::Come() {
+void PageWake::Deliver() {
   ++count_;
   at_ = kNoWake;
   if (wake_) wake_(Now());

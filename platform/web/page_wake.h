@@ -26,7 +26,7 @@ class PageWake {
  private:
   static int OnFrame(double milliseconds, void* self);
   static void OnTimeout(void* self);
-  void Come();
+  void Deliver();
 
   std::function<void(double)> wake_;
   double at_ = 1e300;

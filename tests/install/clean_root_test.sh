@@ -16,7 +16,7 @@ set -u
 deb=$(readlink -f "$1")
 render=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../windows/setups.sh"
+source "$here/../displays/setups.sh"
 [ "$(id -u)" = 0 ] || { echo "clean root: needs root (mmdebstrap and chroot)"; exit 1; }
 
 # Every mount under the work folder goes before the folder does; a mount

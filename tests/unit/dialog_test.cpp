@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/event_log.h"
+#include "log_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,24 +257,21 @@ TEST(DialogSession, TheCornerKeepsOnePaceWhateverTheWakeRate) {
     EXPECT_NEAR(rig.now, (work_frames - 1) / 60.0, 1e-9);
     EXPECT_EQ(wakes, work_frames);
   }
-  std::vector<std::string> lines;
-  event_log::SetSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  LogLines log;
   for (int per_second : {60, 30, 20}) {
     DialogRig rig;
     rig.Activate();
     rig.Wakes(per_second);
     EXPECT_LE(rig.now, (work_frames - 1) / 60.0 + 1.0 / per_second + 1e-9) << per_second << " wakes a second";
   }
-  event_log::SetSink(nullptr);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "corner done"), 3);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "corner animation"), 3);
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "corner done"), 3);
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "corner animation"), 3);
 }
 
 // The dialog's event lines: a button pressed by Enter says so before the
 // press, a test button says its index, OK and the close box say theirs.
 TEST(DialogSession, EventLines) {
-  std::vector<std::string> lines;
-  event_log::SetSink([&lines](std::string_view line) { lines.emplace_back(line); });
+  LogLines log;
   {
     DialogRig rig;
     rig.session.Shown();
@@ -284,8 +281,7 @@ TEST(DialogSession, EventLines) {
     rig.session.Ok();
     rig.session.Close();
   }
-  event_log::SetSink(nullptr);
-  EXPECT_EQ(lines, (std::vector<std::string>{"dialog shown", "focus Command1", "enter Command2(3)", "test 3", "ok",
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"dialog shown", "focus Command1", "enter Command2(3)", "test 3", "ok",
                                              "closed"}));
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_log.h"
+#include "log_lines.h"
 #include "shell/command_line.h"
 #include "shell/idle_start.h"
 
@@ -37,17 +37,14 @@ TEST(IdleStart, TheIdleTimeTable) {
 
 // The event lines of a run of the rules, with the saver's starts among them.
 struct IdleRig {
-  std::vector<std::string> lines;
+  LogLines log;
+  std::vector<std::string>& lines = log.lines;
   bool starts_ok = true;
   int starts = 0;
   IdleStart rules{[this] {
     ++starts;
     return starts_ok;
   }};
-  IdleRig() {
-    event_log::SetSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~IdleRig() { event_log::SetSink(nullptr); }
 };
 
 TEST(IdleStart, OneStartForEachIdlePeriod) {

@@ -9,25 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/event_log.h"
 #include "fake_front_end.h"
+#include "log_lines.h"
 #include "shell/screens.h"
 
 namespace tamaro {
-
-// Every event line written while it lives.
-struct LogLines {
-  LogLines() {
-    event_log::SetSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogLines() { event_log::SetSink(nullptr); }
-  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  std::size_t Count(const std::string& prefix) const {
-    return std::size_t(std::count_if(lines.begin(), lines.end(),
-                                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-  std::vector<std::string> lines;
-};
 
 // At 72 DPI: a point is a pixel, a twip a twentieth of one.
 inline Monitor MonitorAt(std::uintptr_t key, int x, int width, int height, bool primary = false) {

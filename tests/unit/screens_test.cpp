@@ -416,8 +416,8 @@ TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
   EXPECT_EQ(rig.log.lines, std::vector<std::string>{"start"});
   rig.log.lines.clear();
   for (bool held : {false, false, true, true, false}) rig.screens.InputHeld(held, rig.front_end.now);
-  rig.screens.PresentingBy(PresentPath::SharedMemory);
-  rig.screens.PresentingBy(PresentPath::SharedMemory);
+  rig.screens.PresentingBy(PresentPath::X11SharedMemory);
+  rig.screens.PresentingBy(PresentPath::X11SharedMemory);
   rig.screens.PresentingBy(PresentPath::Toolkit, "no MIT-SHM");
   rig.screens.PresentingBy(PresentPath::LayerShell);
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"input not held", "input held", "input not held",

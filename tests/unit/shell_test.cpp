@@ -42,23 +42,23 @@ TEST(CommandLine, DispatchTable) {
     EXPECT_EQ(Dispatch(line), StartAction::DrawInto) << line;
   for (const char* line : {"-window", "-root 5", "-rooted", "-window-idx 4", "---root"})
     EXPECT_EQ(Dispatch(line), StartAction::Unknown) << line;
-  EXPECT_EQ(HackWindow("-window -window-id 0x2a", ""), 42u);
-  EXPECT_EQ(HackWindow("-root", "0x400007"), 0x400007u);
+  EXPECT_EQ(HackTarget("-window -window-id 0x2a", ""), 42u);
+  EXPECT_EQ(HackTarget("-root", "0x400007"), 0x400007u);
   // Started by the daemon with no argument: its window, not the dialog.
   EXPECT_EQ(Dispatch("", true), StartAction::DrawInto);
   EXPECT_EQ(Dispatch("", false), StartAction::ShowConfig);
-  EXPECT_EQ(HackWindow("", "0x400007"), 0x400007u);
+  EXPECT_EQ(HackTarget("", "0x400007"), 0x400007u);
   EXPECT_EQ(Dispatch("--window-id 0x2a"), StartAction::DrawInto);
   EXPECT_EQ(Dispatch("--rooted"), StartAction::Unknown);
-  EXPECT_EQ(HackWindow("--window-id 0x2a", ""), 42u);
-  EXPECT_EQ(HackWindow("--window-id 42", "0x99"), 42u);
-  EXPECT_EQ(HackWindow("--root", "0x400007"), 0x400007u);
-  EXPECT_EQ(HackWindow("--root", "4194311"), 4194311u);
-  EXPECT_EQ(HackWindow("--root", ""), 0u) << "no daemon: the root window";
+  EXPECT_EQ(HackTarget("--window-id 0x2a", ""), 42u);
+  EXPECT_EQ(HackTarget("--window-id 42", "0x99"), 42u);
+  EXPECT_EQ(HackTarget("--root", "0x400007"), 0x400007u);
+  EXPECT_EQ(HackTarget("--root", "4194311"), 4194311u);
+  EXPECT_EQ(HackTarget("--root", ""), 0u) << "no daemon: the root window";
   for (const char* line : {"--window-id", "--window-id ", "--window-id 0", "--window-id 12z", "--window-id -5",
                            "--window-id 0x", "--window-id 99999999999999999999999", "/s"})
-    EXPECT_FALSE(HackWindow(line, "")) << line;
-  EXPECT_FALSE(HackWindow("--root", "not a window"));
+    EXPECT_FALSE(HackTarget(line, "")) << line;
+  EXPECT_FALSE(HackTarget("--root", "not a window"));
   EXPECT_EQ(SettingsWindow("/c:1234"), 1234u);
   EXPECT_EQ(SettingsWindow("/C 65538"), 65538u);
   for (const char* line : {"/c", "/c:0", "/c:", "/s", "/c:99999999999999999999999", "/c:12x"})

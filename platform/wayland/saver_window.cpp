@@ -1,4 +1,4 @@
-#include "platform/wayland/saver_surfaces.h"
+#include "platform/wayland/saver_window.h"
 
 #include <algorithm>
 #include <cmath>

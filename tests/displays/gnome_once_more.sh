@@ -4,7 +4,7 @@
 # later on a busy machine (the child it forks for its input method
 # deadlocks), which says nothing of the saver. Any other failure, or a
 # second stall, is the test's result.
-#   bash tests/windows/gnome_once_more.sh TEST-SCRIPT ARGUMENTS...
+#   bash tests/displays/gnome_once_more.sh TEST-SCRIPT ARGUMENTS...
 "$@"
 status=$?
 [ "$status" = 75 ] || exit "$status"

@@ -47,8 +47,7 @@ desk_colour=$(convert "$work/desktop.png" -format '#%[hex:p{1680,300}]' info: | 
 [ "$(pixels desktop "$second" "$desk_colour")" -gt 400000 ] || fail "the second monitor does not show the desktop ($desk_colour)"
 # Without the saver the keys and Super work: the checks below can fail.
 ask tap q
-wait_for_text() { local i; for i in $(seq 1 30); do grep -q "$2" "$1" && return 0; sleep 0.1; done; return 1; }
-wait_for_text "$typed" q || fail "the terminal did not get a key typed before the saver"
+wait_line "$typed" q 3 || fail "the terminal did not get a key typed before the saver"
 ask tap Super_L
 sleep 0.5
 ask "overview?"
@@ -135,7 +134,7 @@ shot after
 [ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(pixels after "$second" "$desk_colour")" -gt 400000 ] ||
   fail "the saver's windows are still on the monitors"
 ask tap z
-wait_for_text "$typed" z || fail "the terminal did not get a key typed after the saver"
+wait_line "$typed" z 3 || fail "the terminal did not get a key typed after the saver"
 [ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""
 
 finish gnome_shell "$log" "$work/saver.out"

@@ -106,8 +106,7 @@ done
 sleep 0.5
 # Without the saver the keys and the binding work: the checks below can fail.
 type_keys q
-wait_for_text() { local i; for i in $(seq 1 30); do grep -q "$2" "$1" && return 0; sleep 0.1; done; return 1; }
-wait_for_text "$typed" q || fail "the terminal did not get a key typed before the saver"
+wait_line "$typed" q 3 || fail "the terminal did not get a key typed before the saver"
 wtype -s 150 -M alt -k Tab -m alt
 for i in $(seq 1 30); do [ -e "$shared/binding-fired" ] && break; sleep 0.1; done
 [ -e "$shared/binding-fired" ] || fail "the Alt+Tab binding did not fire without the saver"
@@ -217,7 +216,7 @@ done
 # (the output added above took sway's focus: the terminal gets it back)
 swaymsg '[app_id="foot"] focus' >/dev/null
 type_keys z
-wait_for_text "$typed" z || fail "the terminal did not get a key typed after the saver: $(swaymsg -t get_seats; swaymsg -t get_tree | grep -E 'focused|app_id')"
+wait_line "$typed" z 3 || fail "the terminal did not get a key typed after the saver: $(swaymsg -t get_seats; swaymsg -t get_tree | grep -E 'focused|app_id')"
 [ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""
 
 # --- swayidle starts one copy once the desktop is idle ---

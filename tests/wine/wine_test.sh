@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # tamaro.scr under Wine on a private Xvfb: start-up rules, the saver window
 # with its title, the hint, the dialog and a test button.
-#   bash tests/windows/windows_wine_test.sh build/windows/tamaro.scr
+#   bash tests/wine/wine_test.sh build/windows/tamaro.scr
 set -u
 scr=$1
-. "$(dirname "$0")/setups.sh"
+. "$(dirname "$0")/../displays/setups.sh"
 start_x 1280 720
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8

@@ -67,17 +67,6 @@ hack_process() {
   done
   return 1
 }
-# Waits up to SECONDS for process PID to be gone: ended, or a zombie that
-# nobody has reaped yet (its parent, the daemon's helper, ends at once too).
-gone_within() {  # pid seconds
-  local i state
-  for i in $(seq 1 $(($2 * 20))); do
-    state=$(ps -o stat= -p "$1" 2>/dev/null)
-    case "$state" in "" | Z*) return 0 ;; esac
-    sleep 0.05
-  done
-  return 1
-}
 
 # Activation: the daemon starts the hack in its window, and the block's
 # title shows. (Looking for the title holds the process now and then, which
@@ -88,7 +77,7 @@ if hack=$(hack_process); then
   wait_line "$log" '^block' 10 || fail "the hack started no block"
   wait_title "$work/daemon-title.png" 400x30+0+0 "$hack" || fail "no cyan title at the top left"
   as_user xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon refused to deactivate"
-  gone_within "$hack" 5 || fail "tamaro still runs five seconds after the first deactivation"
+  wait_gone "$hack" 5 || fail "tamaro still runs five seconds after the first deactivation"
 else
   fail "the daemon started no tamaro process"
 fi
@@ -103,7 +92,7 @@ if hack=$(hack_process); then
   lit=$(lit_share "$work/daemon-drawing.png" 1280x680+0+40)
   awk -v l="$lit" 'BEGIN { exit !(l > 0.001) }' || fail "nothing drawn under the daemon (lit share $lit)"
   as_user xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon refused to deactivate"
-  gone_within "$hack" 1 || fail "tamaro still runs a second after the deactivation"
+  wait_gone "$hack" 1 || fail "tamaro still runs a second after the deactivation"
 else
   fail "the daemon started no tamaro process the second time"
 fi

@@ -285,16 +285,28 @@ if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
   LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$work/lsan.supp}
 fi
 
-# Waits up to SECONDS for a line matching PATTERN in FILE; the number of
-# matching lines must reach COUNT (default 1).
-wait_line() {  # file pattern seconds [count]
-  local file=$1 pattern=$2 seconds=$3 count=${4:-1} i n
+# Runs COMMAND every 50 ms until it succeeds, for up to SECONDS.
+within() {  # seconds command...
+  local seconds=$1 i
+  shift
   for i in $(seq 1 $((seconds * 20))); do
-    n=$(grep -c -- "$pattern" "$file" 2>/dev/null)
-    [ "${n:-0}" -ge "$count" ] && return 0
+    "$@" && return 0
     sleep 0.05
   done
   return 1
+}
+
+# Whether FILE has COUNT lines that match PATTERN.
+has_lines() {  # file pattern count
+  local n
+  n=$(grep -c -- "$2" "$1" 2>/dev/null)
+  [ "${n:-0}" -ge "$3" ]
+}
+
+# Waits up to SECONDS for a line matching PATTERN in FILE; the number of
+# matching lines must reach COUNT (default 1).
+wait_line() {  # file pattern seconds [count]
+  within "$3" has_lines "$1" "$2" "${4:-1}"
 }
 
 # Waits up to SECONDS for a visible window whose name matches NAME; prints its id.
@@ -308,17 +320,24 @@ wait_window() {  # name seconds
   return 1
 }
 
-# Waits up to SECONDS for process PID to end; sets exit_status.
-wait_exit() {  # pid seconds
-  local i
-  for i in $(seq 1 $(($2 * 20))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"; exit_status=$?; return 0
-    fi
-    sleep 0.05
-  done
-  exit_status=timeout
+# Waits up to SECONDS for process PID to be gone: ended, or a zombie that
+# nobody has reaped yet (a process not ours, whose parent ends with it).
+gone() {  # pid
+  case "$(ps -o stat= -p "$1" 2>/dev/null)" in "" | Z*) return 0 ;; esac
   return 1
+}
+wait_gone() {  # pid seconds
+  within "$2" gone "$1"
+}
+
+# Waits up to SECONDS for our child PID to end; its status in exit_status
+# ("timeout" if it did not).
+wait_exit() {  # pid seconds
+  exit_status=timeout
+  wait_gone "$1" "$2" || return 1
+  wait "$1"
+  exit_status=$?
+  return 0
 }
 
 screenshot() {  # file

@@ -1,6 +1,6 @@
 // The Windows front-end's reading of the console display's power-setting
 // notice, in the system's own shape (POWERBROADCAST_SETTING with its data
-// after it), run under Wine by windows_wine_test.sh. Prints one line per
+// after it), run under Wine by wine_test.sh. Prints one line per
 // case and ends with the count; status 1 if any case fails.
 #include <windows.h>
 
