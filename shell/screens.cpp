@@ -240,8 +240,8 @@ void Screens::PointerOnSaver(const PointerMotion& motion) {
   if (stopped_) return;
   // A mouse move makes the system set its cursor again.
   if (cursor_ == kNoCursor) SetCursor(kArrow);
-  if (hint_.up() || !Find(motion.window)) return;  // the hint is modal: nothing counts
-  if (hint_.CountMove()) {
+  if (!Find(motion.window)) return;
+  if (hint_.CountMove()) {  // none counts while the hint is up: it is modal
     OpenHint(motion.window, motion.now);
     Rewake();
   }

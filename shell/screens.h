@@ -145,8 +145,6 @@ class Screens : private RunOwner {
   WindowId hint_window() const { return hint_.window(); }
   // The hint's place in device pixels of its window.
   Rect hint_rect() const;
-  // The next wake the core needs (kNoWake: none).
-  double next_wake() const { return wake_at_; }
   std::size_t window_count() const { return windows_.size(); }
   float move_count() const { return hint_.move_count(); }
   // A window's state and its run's trace and counts (the renderer's).

@@ -47,7 +47,7 @@ bool SaverChild::Start() {
     execv(program_.c_str(), args);
     const std::string line = std::string(kIdleSpeaker) + "cannot start the saver: " + program_ + ": " +
                              std::strerror(errno) + "\n";
-    if (write(STDERR_FILENO, line.data(), line.size()) < 0) _exit(127);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     _exit(127);
   }
   pid_ = pid;

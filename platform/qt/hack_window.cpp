@@ -20,6 +20,18 @@ namespace tamaro::qt {
 HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
     : connection_(connection), target_(target) {
   if (target_ == 0) target_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  // The daemon may resize its window (the settings app's preview does) or
+  // destroy it: its structure notices say so. Asked for before its size is
+  // read, so that no change after that look goes unsaid; added to whatever
+  // this connection selected on it already.
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, target_), &error);
+  std::free(error);
+  const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  std::free(attributes);
+  std::free(xcb_request_check(connection_,
+                              xcb_change_window_attributes_checked(connection_, target_, XCB_CW_EVENT_MASK, &mask)));
   if (!TargetSize(width_, height_)) {
     error_ = "there is no window " + std::to_string(target_) + " on this display";
     return;
@@ -35,15 +47,6 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   connect(&wake_, &QTimer::timeout, this, [this] { screens_->Wake(SteadySeconds()); });
-  // The daemon may resize its window (the settings app's preview does) or
-  // destroy it: its structure notices say so. Added to whatever this
-  // connection selected on it already.
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, target_), nullptr);
-  const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  std::free(attributes);
-  xcb_change_window_attributes(connection_, target_, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection_);
   qApp->installNativeEventFilter(this);
 }
 
@@ -68,15 +71,6 @@ void HackWindow::Report() {
 void HackWindow::Start() {
   screens_->Show(Point{}, SteadySeconds());
   screens_->DrawingIntoGivenWindow(width_, height_);
-  // A size that changed between the first look and the notices' start.
-  int width = 0, height = 0;
-  if (!TargetSize(width, height)) {
-    EndProgram();
-  } else if (width != width_ || height != height_) {
-    width_ = width;
-    height_ = height;
-    Report();
-  }
 }
 
 bool HackWindow::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {

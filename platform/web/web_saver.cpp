@@ -157,7 +157,7 @@ void WebSaver::Start() {
 
 EM_BOOL WebSaver::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   auto& saver = *static_cast<WebSaver*>(self);
-  if (saver.ended_) return 0;
+  if (saver.ended_ || saver.screens_.stopped()) return 0;  // the saver takes no key: the browser has it
   const char32_t character = Character(*event);
   saver.screens_.KeyOnSaver(KeyPress{0, character, saver.pointer_, PageWake::Now()});
   // Escape would stop the page loading (and the change to the dialog page
