@@ -24,13 +24,23 @@ started_pids=()
 failed=0
 
 cleanup() {
-  # A negative number is a process group's.
+  # A negative number is a process group's. What has not ended 5 s after
+  # being asked to (a compositor that hangs) is killed.
+  local pid i
   for pid in "${started_pids[@]}"; do kill -- "$pid" 2>/dev/null; done
   [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
+  for i in $(seq 1 50); do
+    [ -z "$(jobs -rp)" ] && break
+    sleep 0.1
+  done
+  for pid in "${started_pids[@]}"; do kill -KILL -- "$pid" 2>/dev/null; done
+  [ -n "$x_pid" ] && kill -KILL "$x_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A test stopped from outside (its time-out) still cleans up, and says so.
+trap 'echo "FAIL: stopped by a signal"; exit 1' TERM INT
 
 fail() {
   echo "FAIL: $*"
@@ -184,7 +194,7 @@ full_leak_stacks() {
 # shell does not answer within 20 s (its start can hang).
 start_gnome() {  # mutter|gnome-shell width height [further monitors, WxH...]
   compositor_user
-  local program=$1 monitors="${2}x$3" attempt i
+  local program=$1 monitors="${2}x$3" attempt deadline
   shift 3
   [ $# -gt 0 ] && monitors="$monitors $*"
   mkdir -p "$work/data/applications" && chmod -R a+rX "$work/data"
@@ -203,6 +213,7 @@ exec "$1" --headless --wayland --no-x11 "${monitors[@]}" --wayland-display=gnome
 SCRIPT
   chmod 755 "$work/gnome.sh"
   for attempt in 1 2; do
+    deadline=$((SECONDS + 20))
     rm -f "$shared/bus" "$shared/system-bus"
     setsid env -i PATH="${gnome_path:+$gnome_path:}/usr/bin:/bin" HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
       XDG_DATA_DIRS="$work/data:/usr/local/share:/usr/share" GNOME_MONITORS="$monitors" \
@@ -210,19 +221,22 @@ SCRIPT
     gnome_group=$!
     started_pids+=(-"$gnome_group")
     export WAYLAND_DISPLAY="$compositor_dir/gnome-test"
-    for i in $(seq 1 200); do
+    # By the clock, not by tries: a shell that hangs after it took its bus
+    # name keeps each question waiting until the question's own time-out.
+    while [ "$SECONDS" -lt "$deadline" ]; do
       if [ -S "$WAYLAND_DISPLAY" ] && [ -s "$shared/bus" ]; then
         DBUS_SESSION_BUS_ADDRESS=$(cat "$shared/bus")
         export DBUS_SESSION_BUS_ADDRESS
         set_gnome_env
         [ "$program" = mutter ] && return 0
-        as_gnome_user gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+        as_gnome_user gdbus call --session --timeout 2 -d org.gnome.Shell -o /org/gnome/Shell \
           -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null 2>&1 && return 0
       fi
       sleep 0.1
     done
     echo "$program did not answer within 20 s (attempt $attempt)"
-    kill -- -"$gnome_group" 2>/dev/null
+    # A hung shell does not end when asked, and would keep its socket.
+    kill -KILL -- -"$gnome_group" 2>/dev/null
     wait "$gnome_group" 2>/dev/null
   done
   echo "FAIL: $program did not start"; cat "$work/gnome.log"; exit 75  # GNOME stopped answering
