@@ -23,21 +23,20 @@ x_pid=
 started_pids=()
 failed=0
 
+# What has not ended 5 s after being asked to (a compositor that hangs) is
+# killed.
 cleanup() {
-  # A negative number is a process group's. What has not ended 5 s after
-  # being asked to (a compositor that hangs) is killed.
-  local pid i
-  for pid in "${started_pids[@]}"; do kill -- "$pid" 2>/dev/null; done
-  [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
-  for i in $(seq 1 50); do
-    [ -z "$(jobs -rp)" ] && break
-    sleep 0.1
-  done
-  for pid in "${started_pids[@]}"; do kill -KILL -- "$pid" 2>/dev/null; done
-  [ -n "$x_pid" ] && kill -KILL "$x_pid" 2>/dev/null
+  signal_started TERM
+  within 5 no_children
+  signal_started KILL
   wait 2>/dev/null
   rm -rf "$work"
 }
+signal_started() {  # signal; a negative number is a process group's
+  local pid
+  for pid in "${started_pids[@]}" $x_pid; do kill -"$1" -- "$pid" 2>/dev/null; done
+}
+no_children() { [ -z "$(jobs -rp)" ]; }
 trap cleanup EXIT
 # A test stopped from outside (its time-out) still cleans up, and says so.
 trap 'echo "FAIL: stopped by a signal"; exit 1' TERM INT
