@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Makes a release into dist/: the Debian package (built by dpkg-buildpackage
-# from debian/, with its debug symbols beside it), tamaro.scr and a zip of it
+# Makes a release into dist/: the Debian packages for Debian 12 and for
+# Debian 13 (tamaro and tamaro-render, each with its debug symbols), each
+# built by dpkg-buildpackage from debian/ in a clean root of its release
+# (scripts/build-deb.sh), tamaro.scr and a zip of it
 # with a short readme and the licence, the web page's three files and the
 # licence as a zip, and SHA256SUMS. The version is the one CMakeLists.txt
 # gives; every artifact says it. Built twice, from any two folders, a
 # release is the same byte for byte: every time in it is the last commit's
 # (SOURCE_DATE_EPOCH), and no build path, time or user goes into a file.
-#   bash scripts/release.sh
+#   bash scripts/release.sh [--here]
+# --here: only the package of this machine's own Debian release, built here
+# with what this machine has (quicker; the twice-built test's second build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+  "") releases=(bookworm trixie) here= ;;
+  --here)
+    releases=("$(. /etc/os-release && echo "${VERSION_CODENAME:-}")") here=--here
+    case "${releases[0]}" in bookworm | trixie) ;; *)
+      echo "release: --here builds for Debian 12 or 13, and this machine is ${releases[0]:-neither}" >&2; exit 1 ;; esac ;;
+  *) echo "usage: release.sh [--here]" >&2; exit 2 ;;
+esac
+
 bash scripts/setup.sh run test
 version=$(sed -n 's/^project(Tamaro VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
@@ -23,12 +36,11 @@ export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 jobs=$(nproc)
 
-# The Debian package, from a copy of the sources: dpkg-buildpackage writes
-# beside the folder it builds, and that must not be outside this one.
+# The Debian packages, one set per release.
 rm -rf build/deb
-bash scripts/copy-sources.sh "build/deb/tamaro-$version"
-(cd "build/deb/tamaro-$version" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
-  { tail -n 40 build/deb/build.log >&2; echo "release: dpkg-buildpackage failed (build/deb/build.log)" >&2; exit 1; }
+for release in "${releases[@]}"; do
+  bash scripts/build-deb.sh "$release" "build/deb/$release" $here
+done
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target tamaro
@@ -37,7 +49,7 @@ cmake --build --preset web -j "$jobs" --target tamaro
 
 rm -rf dist
 mkdir dist
-cp build/deb/tamaro_"$version"_*.deb build/deb/tamaro-dbgsym_"$version"_*.deb dist/
+cp build/deb/*/*.deb dist/
 cp build/windows/tamaro.scr dist/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

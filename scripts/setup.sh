@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the lists named (run: deps/run-packages.txt,
 # what building and running need; test: deps/test-packages.txt, what the
-# tests, the cross builds, the benchmarks and the release need besides) that
-# are not installed yet. Needs root (or sudo) only when something is missing.
-#   bash scripts/setup.sh run [test]
+# tests, the cross builds, the benchmarks and the release need besides;
+# displays: deps/displays-packages.txt, the servers and compositors of the
+# real-window tests) that are not installed yet. The lists hold the same
+# names on Debian 12 and 13. Needs root (or sudo) only when something is
+# missing.
+#   bash scripts/setup.sh run [test] [displays]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -gt 0 ] || { echo "setup: name the lists: run, test" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "setup: name the lists: run, test, displays" >&2; exit 2; }
 
 missing=()
 for name in "$@"; do

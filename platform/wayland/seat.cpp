@@ -82,7 +82,12 @@ struct SeatListeners {
       Ignore<wl_pointer*, std::uint32_t>,                                               // axis source
       Ignore<wl_pointer*, std::uint32_t, std::uint32_t>,                                // axis stop
       Ignore<wl_pointer*, std::uint32_t, std::int32_t>,                                 // axis discrete
-      Ignore<wl_pointer*, std::uint32_t, std::int32_t>};                                // axis value120
+      Ignore<wl_pointer*, std::uint32_t, std::int32_t>                                  // axis value120
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+      ,
+      Ignore<wl_pointer*, std::uint32_t, std::uint32_t>  // axis relative direction (libwayland 1.23 on)
+#endif
+};
 };
 
 Seat::Seat(Connection& connection) : connection_(connection), xkb_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}

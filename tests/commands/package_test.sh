@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The install rules and the Debian package built from them (by
+# The install rules and the Debian packages built from them (by
 # dpkg-buildpackage, scripts/release.sh): every file where it belongs (the
-# same for `cmake --install` to a prefix and for the .deb, which adds its
-# copyright and changelog), the package's relations, and the programs run
-# from the extracted package.
-#   bash tests/commands/package_test.sh BUILD-DIR PACKAGE.deb
+# same for `cmake --install` to a prefix and for the two .deb files, the
+# saver's and the renderer's, which add their copyright and changelog), the
+# packages' relations (the saver brings no video codecs), and the programs
+# run from the extracted packages.
+#   bash tests/commands/package_test.sh BUILD-DIR SAVER.deb RENDER.deb
 set -u
 build=$1
 deb=$2
+render_deb=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -28,22 +30,40 @@ share/man/man1/tamaro.1.gz
 share/tamaro/tamaro-idle.desktop
 share/xscreensaver/config/tamaro.xml'
 
-# The package: its files under /usr, nothing else.
-listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
-packaged=$(printf '%s\nshare/doc/tamaro/changelog.gz\nshare/doc/tamaro/copyright\n' "$expected" | sort)
-[ "$listed" = "$packaged" ] || fail "the package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
-[ -z "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$')" ] || fail "the package installs outside /usr"
+# The packages: their files under /usr, nothing else; the renderer and its
+# page in its own package, everything else in the saver's.
+files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort; }
+render_files='bin/tamaro-render
+share/man/man1/tamaro-render.1.gz'
+listed=$(files_of "$deb")
+packaged=$( (echo "$expected" | grep -vxF "$render_files"; printf 'share/doc/tamaro/changelog.gz\nshare/doc/tamaro/copyright\n') | sort)
+[ "$listed" = "$packaged" ] || fail "the saver package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+listed=$(files_of "$render_deb")
+packaged=$(printf '%s\nshare/doc/tamaro-render/changelog.gz\nshare/doc/tamaro-render/copyright\n' "$render_files" | sort)
+[ "$listed" = "$packaged" ] || fail "the renderer package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+for package in "$deb" "$render_deb"; do
+  [ -z "$(dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$')" ] || fail "$(basename "$package") installs outside /usr"
+done
 
 # Its relations: libraries found from the binaries; what the programs load
 # at run time, which no library tells (Qt's platform plugins for X11 and
 # Wayland, a Japanese Gothic font); the daemon suggested.
 fields=$(dpkg-deb -f "$deb" Package Depends Suggests Recommends)
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
-for needed in 'libqt6gui6 (>= *' 'libxcb1' 'libwayland-client0 (>= *' 'qt6-qpa-plugins' 'qt6-wayland' \
+for needed in 'libqt6gui6[a-z0-9]* (>= *' 'libxcb1' 'libwayland-client0 (>= *' 'qt6-qpa-plugins' 'qt6-wayland' \
   'fonts-ipafont-gothic | fonts-japanese-gothic'; do
   echo "$depends" | grep -qx -- "$needed.*" || fail "the package does not depend on $needed: $fields"
 done
-echo "$fields" | grep -q '^Suggests: xscreensaver' || fail "the daemon is not suggested: $fields"
+echo "$fields" | grep -q '^Suggests: tamaro-render, xscreensaver$' || fail "the renderer and the daemon are not suggested: $fields"
+echo "$depends" | grep -q '^libav' && fail "the saver depends on FFmpeg: $fields"
+# The renderer's: FFmpeg's libraries and Qt's, found from the binary, and
+# the font its titles are drawn in; no display's plugins.
+render_depends=$(dpkg-deb -f "$render_deb" Depends | tr ',' '\n' | sed 's/^ *//')
+for needed in 'libavcodec[0-9]* (>= *' 'libavformat[0-9]* (>= *' 'libqt6gui6[a-z0-9]* (>= *' \
+  'fonts-ipafont-gothic | fonts-japanese-gothic'; do
+  echo "$render_depends" | grep -qx -- "$needed.*" || fail "the renderer does not depend on $needed: $render_depends"
+done
+echo "$render_depends" | grep -q 'qt6-wayland\|qt6-qpa-plugins' && fail "the renderer depends on a display's plugins: $render_depends"
 dpkg-deb -f "$deb" Maintainer | grep -q '^[^<>]* <[^ @<>]*@[^ @<>]*>$' || fail "no maintainer contact: $(dpkg-deb -f "$deb" Maintainer)"
 # Idle start is installed off: no maintainer script turns it on for anyone.
 dpkg-deb -e "$deb" "$work/control"
@@ -55,8 +75,9 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamaro/copyright >"$
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$work/copyright" &&
   grep -q '^License: Expat$' "$work/copyright" || fail "the package's copyright file does not give the MIT licence"
 
-# The extracted package runs.
+# The extracted packages run.
 dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$render_deb" "$work/root"
 usr=$work/root/usr
 "$usr/bin/tamaro" --help >"$work/help" 2>&1 || fail "the packaged tamaro --help failed"
 grep -q -- '-root' "$work/help" || fail "tamaro --help does not list -root"

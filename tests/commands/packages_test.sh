@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# The package lists by purpose: deps/run-packages.txt (building and running)
-# and deps/test-packages.txt (the tests, the cross builds, the benchmarks,
-# the release). No package is in both or twice; every package of the test
-# list stands under a comment that says what needs it; and every pkg-config
+# The package lists by purpose: deps/run-packages.txt (building and running),
+# deps/test-packages.txt (the tests, the cross builds, the benchmarks, the
+# release) and deps/displays-packages.txt (the real-window tests' servers
+# and compositors). No package is in two lists or twice in one; every
+# package of the test and display lists stands under a comment that says
+# what needs it; and every pkg-config
 # module the build of the programs asks for comes from a package of the run
 # list, so that `bash scripts/run.sh` installs all it builds with; and the
 # Debian package's Build-Depends are the run list.
 #   bash tests/commands/packages_test.sh
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-run="$root/deps/run-packages.txt" test="$root/deps/test-packages.txt"
+run="$root/deps/run-packages.txt" test="$root/deps/test-packages.txt" displays="$root/deps/displays-packages.txt"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 packages() { sed -e 's/#.*//' -e 's/[[:space:]]//g' "$1" | grep -v '^$'; }
 
-both=$(comm -12 <(packages "$run" | sort) <(packages "$test" | sort))
-[ -z "$both" ] || fail "in both lists: $both"
-for list in "$run" "$test"; do
+both=$(cat <(packages "$run" | sort -u) <(packages "$test" | sort -u) <(packages "$displays" | sort -u) | sort | uniq -d)
+[ -z "$both" ] || fail "in two lists: $both"
+for list in "$run" "$test" "$displays"; do
   twice=$(packages "$list" | sort | uniq -d)
   [ -z "$twice" ] || fail "twice in $(basename "$list"): $twice"
 done
-# A comment before each group of the test list: what needs those packages.
-awk '/^#/ { said = 1; next } /^[[:space:]]*$/ { said = 0; next } { if (!said) print }' "$test" |
+# A comment before each group of the test and display lists: what needs
+# those packages.
+cat "$test" "$displays" | awk '/^#/ { said = 1; next } /^[[:space:]]*$/ { said = 0; next } { if (!said) print }' |
   while read -r package; do fail "$package has no comment that says what needs it"; done
 
 # The modules of every pkg_check_modules in the programs' build (not the

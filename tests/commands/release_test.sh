@@ -3,8 +3,9 @@
 # nothing else, SHA256SUMS verifies them all, each says the version
 # CMakeLists.txt gives (the Debian package's control field, the .scr's
 # version resource, the page's code, the files' names) and carries the
-# licence; lintian finds nothing in the packages; both programs are
-# hardened, and tamaro.scr is relocatable, with DEP and the stack protector.
+# licence; lintian of each package's own Debian release finds nothing in
+# it; both programs are hardened in both releases' packages, and tamaro.scr
+# is relocatable, with DEP and the stack protector.
 #   bash tests/commands/release_test.sh DIST
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,41 +15,74 @@ fail() { echo "FAIL: $*"; failed=1; }
 version=$(sed -n 's/^project(Tamaro VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "FAIL: no version in CMakeLists.txt"; exit 1; }
 
-deb="$dist/tamaro_${version}_amd64.deb" dbgsym="$dist/tamaro-dbgsym_${version}_amd64.deb"
+marks="deb12 deb13"
 files="SHA256SUMS
 tamaro-$version-web.zip
 tamaro-$version-windows.zip
-tamaro-dbgsym_${version}_amd64.deb
-tamaro.scr
-tamaro_${version}_amd64.deb"
+tamaro.scr"
+for mark in $marks; do
+  for package in tamaro tamaro-dbgsym tamaro-render tamaro-render-dbgsym; do
+    files="$files
+${package}_$version~${mark}_amd64.deb"
+  done
+done
 [ "$(cd "$dist" && ls | sort)" = "$(echo "$files" | sort)" ] || fail "$dist holds $(cd "$dist" && ls | tr '\n' ' ')"
 for file in $files; do
   [ -s "$dist/$file" ] || fail "no $file in $dist"
 done
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
-[ "$(grep -c . "$dist/SHA256SUMS")" = 5 ] || fail "SHA256SUMS names $(grep -c . "$dist/SHA256SUMS") files, not 5"
+[ "$(grep -c . "$dist/SHA256SUMS")" = 11 ] || fail "SHA256SUMS names $(grep -c . "$dist/SHA256SUMS") files, not 11"
 
-# Debian's checks: lintian at its most demanding reports nothing.
-tags=$(lintian -I --pedantic --tag-display-limit 0 "$deb" "$dbgsym" 2>&1 | grep -v '^running with root privileges')
-[ -z "$tags" ] || fail "lintian: $tags"
-# Both programs hardened. Control-flow protection is compiled in (endbr64 at
-# the functions' entries), but the program's IBT/SHSTK note, which
-# hardening-check reads, needs every linked object to carry it, and Debian
-# 12's C start files do not (docs/linux.md).
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-dpkg-deb -x "$deb" "$work/root"
-for program in tamaro tamaro-render; do
-  report=$(hardening-check --nocfprotection "$work/root/usr/bin/$program" 2>&1) || fail "hardening-check $program: $report"
-  for line in "Position Independent Executable: yes" "Stack protected: yes" "Fortify Source functions: yes" \
-    "Read-only relocations: yes" "Immediate binding: yes"; do
-    echo "$report" | grep -q "$line" || fail "$program is not hardened: no \"$line\" in $report"
+mounted=
+cleanup() {
+  [ -n "$mounted" ] && umount -R "$mounted"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+for mark in $marks; do
+  case "$mark" in deb12) release=bookworm ;; deb13) release=trixie ;; esac
+  debs=()
+  for package in tamaro tamaro-dbgsym tamaro-render tamaro-render-dbgsym; do
+    debs+=("$dist/${package}_$version~${mark}_amd64.deb")
   done
-  endbr=$(objdump -d --no-show-raw-insn "$work/root/usr/bin/$program" | grep -c 'endbr64')
-  [ "$endbr" -gt 500 ] || fail "$program has $endbr endbr64 instructions: built without -fcf-protection?"
+  # Debian's checks at their most demanding report nothing: lintian of the
+  # release the packages are for (this machine's, or in a root of that
+  # release, kept between runs).
+  if [ "$release" = "$host" ]; then
+    tags=$(lintian -I --pedantic --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v '^running with root privileges')
+  else
+    if [ ! -d "$work/lintian-$release" ]; then
+      bash "$root/scripts/debian-root.sh" "$release" apt "$work/lintian-$release" lintian >/dev/null ||
+        fail "no $release root for its lintian"
+    fi
+    mkdir -p "$work/lintian-$release/tmp/debs" && cp "${debs[@]}" "$work/lintian-$release/tmp/debs/"
+    mount --bind /proc "$work/lintian-$release/proc" && mounted="$work/lintian-$release/proc"
+    tags=$(chroot "$work/lintian-$release" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
+      sh -c 'lintian -I --pedantic --tag-display-limit 0 /tmp/debs/*.deb' 2>&1 | grep -v '^running with root privileges')
+    umount "$mounted" && mounted=
+  fi
+  [ -z "$tags" ] || fail "lintian of $release: $tags"
+  [ "$(dpkg-deb -f "${debs[0]}" Version)" = "$version~$mark" ] || fail "the $release package's version: $(dpkg-deb -f "${debs[0]}" Version)"
+  # Both programs hardened. Control-flow protection is compiled in (endbr64
+  # at the functions' entries), but the program's IBT/SHSTK note, which
+  # hardening-check reads, needs every linked object to carry it, and Debian
+  # 12's C start files do not (docs/linux.md).
+  dpkg-deb -x "${debs[0]}" "$work/root-$mark"
+  dpkg-deb -x "${debs[2]}" "$work/root-$mark"
+  for program in tamaro tamaro-render; do
+    report=$(hardening-check --nocfprotection "$work/root-$mark/usr/bin/$program" 2>&1) || fail "hardening-check $program ($mark): $report"
+    for line in "Position Independent Executable: yes" "Stack protected: yes" "Fortify Source functions: yes" \
+      "Read-only relocations: yes" "Immediate binding: yes"; do
+      echo "$report" | grep -q "$line" || fail "$program ($mark) is not hardened: no \"$line\" in $report"
+    done
+    endbr=$(objdump -d --no-show-raw-insn "$work/root-$mark/usr/bin/$program" | grep -c 'endbr64')
+    [ "$endbr" -gt 500 ] || fail "$program ($mark) has $endbr endbr64 instructions: built without -fcf-protection?"
+  done
+  hardening-check "$work/root-$mark/usr/bin/tamaro-render" | grep -q "Stack clash protection: yes" ||
+    fail "tamaro-render ($mark) has no stack-clash protection"
 done
-hardening-check "$work/root/usr/bin/tamaro-render" | grep -q "Stack clash protection: yes" ||
-  fail "tamaro-render has no stack-clash protection"
 # The Windows image: relocatable at a high-entropy base, DEP, no link time
 # (the same bytes each build), the stack protector (its report text).
 pe=$(x86_64-w64-mingw32-objdump -p "$dist/tamaro.scr")
@@ -58,7 +92,6 @@ done
 echo "$pe" | grep -q "^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$" || fail "tamaro.scr carries a link time"
 grep -q "stack smashing detected" "$dist/tamaro.scr" || fail "tamaro.scr has no stack protector"
 
-[ "$(dpkg-deb -f "$dist/tamaro_${version}_amd64.deb" Version)" = "$version" ] || fail "the package's version"
 # The .scr's version resource: UTF-16 strings, read at either byte offset.
 { iconv -c -f UTF-16LE -t UTF-8 <"$dist/tamaro.scr"; tail -c +2 "$dist/tamaro.scr" | iconv -c -f UTF-16LE -t UTF-8; } \
   2>/dev/null | tr -c '[:print:]' '\n' | grep -qx "$version" || fail "the .scr's version resource does not say $version"

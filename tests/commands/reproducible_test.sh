@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # A release builds byte for byte the same twice: the sources copied to
-# another folder (another path, of another length), released there later,
-# give the same files as DIST, the release made here. The time in both is
-# the last commit's. Where a file differs, diffoscope says where.
+# another folder (another path, of another length), released there later
+# with `release.sh --here`, give the same files as DIST, the release made
+# here: tamaro.scr, the zips, and this machine's Debian release's packages,
+# built the second time on this machine with all it has installed, where
+# DIST's were built in a clean root holding the Build-Depends alone (a
+# stronger check than two builds in one place). The time in both is the
+# last commit's. Where a file differs, diffoscope says where.
 #   bash tests/commands/reproducible_test.sh DIST
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,21 +20,26 @@ SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 copy="$work/another/place/for/the/sources"
 bash "$root/scripts/copy-sources.sh" "$copy"
-if ! (cd "$copy" && bash scripts/release.sh >"$work/release.log" 2>&1); then
+if ! (cd "$copy" && bash scripts/release.sh --here >"$work/release.log" 2>&1); then
   tail -30 "$work/release.log"
   echo "FAIL: the second release did not build"
   exit 1
 fi
 
-[ "$(cd "$dist" && ls)" = "$(cd "$copy/dist" && ls)" ] ||
-  fail "the releases hold other files: $(cd "$dist" && ls | tr '\n' ' ') and $(cd "$copy/dist" && ls | tr '\n' ' ')"
-for file in "$dist"/*; do
+# Every file of the second release but its sums is one of DIST's: the .scr,
+# the two zips and the four packages of this machine's release.
+compared=0
+[ "$(cd "$copy/dist" && ls | grep -vcx SHA256SUMS)" = 7 ] || fail "the second release holds $(cd "$copy/dist" && ls | tr '\n' ' ')"
+for file in "$copy/dist"/*; do
   name=$(basename "$file")
-  [ -f "$copy/dist/$name" ] || continue
+  [ "$name" = SHA256SUMS ] && continue
+  [ -f "$dist/$name" ] || { fail "$name is in the second release only"; continue; }
+  compared=$((compared + 1))
+  file=$dist/$name
   if ! cmp -s "$file" "$copy/dist/$name"; then
     fail "$name differs between the two builds"
     diffoscope --text - "$file" "$copy/dist/$name" 2>&1 | head -60
   fi
 done
-[ "$failed" = 0 ] && echo "reproducible: $(ls "$dist" | wc -l) files the same byte for byte"
+[ "$failed" = 0 ] && echo "reproducible: $compared files the same byte for byte"
 exit "$failed"

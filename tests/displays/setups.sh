@@ -283,13 +283,18 @@ set_gnome_env() {
 
 # A program under test, copied where the compositors' user can run it (the
 # checkout may be closed to that user), with idle start's waiting program
-# beside tamaro. Prints the copy's path.
+# beside tamaro (from its build folder, or where the package installs it).
+# Prints the copy's path.
 user_copy() {  # program
   mkdir -p "$work/bin" && chmod 755 "$work/bin"
   cp "$1" "$work/bin/" && chmod 755 "$work/bin/$(basename "$1")"
-  if [ "$(basename "$1")" = tamaro ] && [ -x "$(dirname "$1")/tamaro-idle" ]; then
-    cp "$(dirname "$1")/tamaro-idle" "$work/bin/" && chmod 755 "$work/bin/tamaro-idle"
-  fi
+  local idle
+  for idle in "$(dirname "$1")/tamaro-idle" "$(dirname "$1")/../libexec/tamaro/tamaro-idle"; do
+    if [ "$(basename "$1")" = tamaro ] && [ -x "$idle" ]; then
+      cp "$idle" "$work/bin/" && chmod 755 "$work/bin/tamaro-idle"
+      break
+    fi
+  done
   echo "$work/bin/$(basename "$1")"
 }
 # The leak checker's suppressions, where that user can read them.

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# What a user installs, on what a user has: a minimal Debian 12 root made
-# with mmdebstrap from this machine's own apt sources, the release's package
-# installed into a copy of it with its recommends and into another without
-# them. In each: the version; the renderer draws the same picture as this
-# build's (its titles in glyphs, not boxes) and says nothing else; the saver
+# What a user installs, on what a user has: for Debian 12 and for Debian 13,
+# a minimal root of that release made with mmdebstrap from this machine's
+# own apt sources (scripts/debian-root.sh), the release's packages for it
+# installed into a copy of it with their recommends and into another without
+# them, the saver first and alone (it brings no video codecs), then the
+# renderer. In each: the version; the renderer draws the same picture as
+# this build's (its titles in glyphs, not boxes) and says nothing else; the saver
 # on an X server, on a sway and on a weston with no X server (covered,
 # drawing, the event log naming the presenter; on X and sway the hint at the
 # centre and Escape ending with 0); the settings dialog opening; no Qt
 # warning where XDG_RUNTIME_DIR is unset; and a purge that leaves none of the
-# package's files. The servers run on this machine; the programs in the root
-# reach them through bound sockets.
-#   bash tests/install/clean_root_test.sh PACKAGE.deb RENDER
-# RENDER: this build's tamaro-render (the reference picture).
+# package's files. Then the Debian 12 packages, installed in a Debian 12
+# root, upgraded in place to the Debian 13 ones along with the system, as a
+# dist-upgrade does. The servers run on this machine; the programs in the
+# root reach them through bound sockets.
+#   bash tests/install/clean_root_test.sh DIST RENDER
+# DIST: a release's folder (both releases' packages); RENDER: this build's
+# tamaro-render (the reference picture).
 set -u
-deb=$(readlink -f "$1")
+dist=$(readlink -f "$1")
 render=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../displays/setups.sh"
@@ -43,25 +48,22 @@ bind() {  # source target [--rbind]
   return 0
 }
 
-# --- the pristine root, from this machine's sources ---
-sources=$(awk '/^Types:/ { t = $2 } /^URIs:/ { u = $2 } /^Suites:/ { s = ""; for (i = 2; i <= NF; i++) s = s " " $i }
-  /^Components:/ { c = ""; for (i = 2; i <= NF; i++) c = c " " $i; n = split(s, a, " "); for (i = 1; i <= n; i++) print t " " u " " a[i] c }' \
-  /etc/apt/sources.list.d/*.sources 2>/dev/null)
-[ -n "$sources" ] || sources=$(grep -h '^deb ' /etc/apt/sources.list 2>/dev/null)
-[ -n "$sources" ] || { echo "FAIL: no apt sources on this machine to make the root from"; exit 1; }
 started=$SECONDS
-echo "$sources" | mmdebstrap --quiet --variant=apt --skip=cleanup/apt/lists \
-  --aptopt='Acquire::Check-Valid-Until "false"' bookworm "$work/pristine" - >"$work/mmdebstrap.log" 2>&1 ||
-  { echo "FAIL: mmdebstrap did not make the root"; tail -20 "$work/mmdebstrap.log"; exit 1; }
-echo "clean root: made in $((SECONDS - started)) s"
+archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives
+mkdir -p "$archives/partial"
+# The pristine root of a release, made once (and kept between runs, see
+# scripts/debian-root.sh) and copied for each case.
+pristine() {  # release
+  [ -d "$work/pristine-$1" ] && return 0
+  bash "$here/../../scripts/debian-root.sh" "$1" apt "$work/pristine-$1" ||
+    { echo "FAIL: no clean $1 root"; exit 1; }
+}
 
 # The reference: this build's renderer, with this machine's fonts.
 # The test card: every primitive, and Japanese and Latin text in the
 # saver's font.
 QT_QPA_PLATFORM=offscreen "$render" --card --size 640x360 --png "$work/reference.png" >/dev/null 2>&1 ||
   { echo "FAIL: the reference picture"; exit 1; }
-packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||')
-mkdir -p "$work/apt-cache/partial"
 
 compositor_user
 export XDG_RUNTIME_DIR="$work/xdg"
@@ -81,58 +83,137 @@ in_root() {  # root env... -- command...
   chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root "${envs[@]}" "$@"
 }
 
-check_case() {  # name apt-options...
-  local name=$1 root="$work/root-$1" status
-  shift
-  echo "clean root: the package installed $name"
-  cp -a "$work/pristine" "$root"
+# The release's packages in DIST: the saver's and the renderer's.
+packages_of() {  # release
+  local mark
+  case "$1" in bookworm) mark=deb12 ;; trixie) mark=deb13 ;; esac
+  saver_deb=$(ls "$dist"/tamaro_*~"${mark}"_amd64.deb 2>/dev/null | head -1)
+  render_deb=$(ls "$dist"/tamaro-render_*~"${mark}"_amd64.deb 2>/dev/null | head -1)
+  [ -n "$saver_deb" ] && [ -n "$render_deb" ] || { fail "no $1 packages in $dist"; return 1; }
+}
+in_root_apt() {  # root log apt-arguments...
+  local root=$1 log=$2
+  shift 2
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive apt-get -q "$@" >"$log" 2>&1
+}
+# A copy of the release's pristine root, mounted for use; a case's name.
+new_root() {  # release name
+  local root="$work/root-$2"
+  pristine "$1"
+  cp -a "$work/pristine-$1" "$root"
   bind /proc "$root/proc" && bind /sys "$root/sys" --rbind && bind /dev "$root/dev" --rbind &&
-    bind "$work/apt-cache" "$root/var/cache/apt/archives" || return
-  cp "$deb" "$root/tmp/"
-  if ! chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y -q "$@" "/tmp/$(basename "$deb")" >"$work/install-$name.log" 2>&1; then
-    fail "$name: the package does not install: $(tail -5 "$work/install-$name.log")"
+    bind "$archives" "$root/var/cache/apt/archives" || return
+  mkdir -p "$root/tmp/debs" && cp "$saver_deb" "$render_deb" "$root/tmp/debs/"
+}
+done_root() {  # name
+  local root="$work/root-$1"
+  unmount_all
+  if grep -q " $root/" /proc/mounts; then
+    fail "$1: mounts remain under $root"
+  else
+    rm -rf "$root"
+  fi
+}
+# What apt says the packages take on disk ("... of additional disk space").
+disk_use() {  # log
+  sed -n 's/^After this operation, \(.*\) of additional disk space will be used\.$/\1/p' "$1"
+}
+
+check_case() {  # release name apt-options...
+  local release=$1 name="$1-$2" root="$work/root-$1-$2" status
+  shift 2
+  packages_of "$release" || return
+  echo "clean root: the $release packages installed $name"
+  new_root "$release" "$name" || return
+  # The saver alone: no video codecs come with it.
+  if ! in_root_apt "$root" "$work/install-$name.log" install -y "$@" "/tmp/debs/$(basename "$saver_deb")"; then
+    fail "$name: the saver's package does not install: $(tail -5 "$work/install-$name.log")"
     return
   fi
   grep -q '^Setting up tamaro ' "$work/install-$name.log" || fail "$name: apt did not set up tamaro"
+  local codecs
+  codecs=$(chroot "$root" dpkg-query -W -f '${Package} ${Status}\n' 'libavcodec*' 'libavformat*' 2>/dev/null | grep ' installed$')
+  [ -z "$codecs" ] || fail "$name: the saver brought video codecs: $codecs"
+  echo "clean root: $name: the saver takes $(disk_use "$work/install-$name.log")"
   # Idle start stays off until a user turns it on.
   local enabled
   enabled=$(find "$root/etc/systemd/user" -name 'tamaro*' 2>/dev/null)
   [ -z "$enabled" ] && [ ! -e "$root/var/lib/systemd/deb-systemd-user-helper-enabled/tamaro-idle.service.dsh-also" ] ||
     fail "$name: the package turned idle start on: $enabled"
-
   local version
   version=$(in_root "$root" -- tamaro --version 2>&1)
-  [ "$version" = "tamaro $(dpkg-deb -f "$deb" Version)" ] || fail "$name: tamaro --version says \"$version\""
+  [ "$version" = "tamaro $(dpkg-deb -f "$saver_deb" Version | sed 's/~.*//')" ] || fail "$name: tamaro --version says \"$version\""
+  if ! in_root_apt "$root" "$work/install-render-$name.log" install -y "$@" "/tmp/debs/$(basename "$render_deb")"; then
+    fail "$name: the renderer's package does not install: $(tail -5 "$work/install-render-$name.log")"
+    return
+  fi
+  echo "clean root: $name: the renderer takes $(disk_use "$work/install-render-$name.log") more"
+  check_render "$name" "$root"
+  check_x "$name" "$root"
+  check_sway "$name" "$root"
+  check_weston "$name" "$root"
 
-  # The renderer needs no display and no runtime folder, says nothing, and
-  # draws what this build draws: the same fonts, the titles in glyphs.
+  check_purge "$name" "$root"
+  done_root "$name"
+}
+
+# The renderer needs no display and no runtime folder, says nothing, and
+# draws what this build draws: the same fonts, the titles in glyphs.
+check_render() {  # name root
+  local name=$1 root=$2 status differ
+  rm -f "$root/tmp/render.png"
   in_root "$root" -- tamaro-render --card --size 640x360 --png /tmp/render.png \
     >"$work/render-$name.out" 2>"$work/render-$name.err"
   status=$?
   [ "$status" = 0 ] || fail "$name: tamaro-render ended with $status: $(cat "$work/render-$name.err")"
   grep -v '^tamaro-render: wrote /tmp/render.png$' "$work/render-$name.err" &&
     fail "$name: tamaro-render said more than what it wrote"
-  local differ
   differ=$(compare -metric AE "$work/reference.png" "$root/tmp/render.png" null: 2>&1)
   [ "$differ" = 0 ] || fail "$name: the installed renderer's picture differs from this build's in $differ pixels"
+}
 
-  check_x "$name" "$root"
-  check_sway "$name" "$root"
-  check_weston "$name" "$root"
-
-  # Purged, it leaves none of its files.
-  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-    apt-get purge -y -q tamaro >"$work/purge-$name.log" 2>&1 || fail "$name: the purge failed"
-  local file left=()
-  for file in $packaged_files; do [ -e "$root$file" ] || [ -L "$root$file" ] && left+=("$file"); done
+# Purged, the packages leave none of their files.
+check_purge() {  # name root
+  local name=$1 root=$2 file left=() packaged
+  packaged=$( (dpkg-deb -c "$saver_deb"; dpkg-deb -c "$render_deb") | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||')
+  in_root_apt "$root" "$work/purge-$name.log" purge -y tamaro tamaro-render || fail "$name: the purge failed"
+  for file in $packaged; do [ -e "$root$file" ] || [ -L "$root$file" ] && left+=("$file"); done
   [ ${#left[@]} = 0 ] || fail "$name: the purge left ${left[*]}"
-  unmount_all
-  if grep -q " $root/" /proc/mounts; then
-    fail "$name: mounts remain under $root"
-  else
-    rm -rf "$root"
-  fi
+}
+
+# The Debian 12 packages, installed on Debian 12, upgraded in place with the
+# system to Debian 13 and its packages: dpkg takes the Debian 13 version as
+# newer, the programs run and draw, and the purge leaves nothing.
+check_upgrade() {
+  local name=upgrade root="$work/root-upgrade" old new
+  packages_of trixie || return
+  local new_saver=$saver_deb new_render=$render_deb
+  packages_of bookworm || return
+  old=$(dpkg-deb -f "$saver_deb" Version) new=$(dpkg-deb -f "$new_saver" Version)
+  echo "clean root: $old upgraded to $new with Debian 12 to 13"
+  dpkg --compare-versions "$old" lt "$new" || fail "the Debian 12 version $old does not order before the Debian 13 one $new"
+  new_root bookworm "$name" || return
+  in_root_apt "$root" "$work/upgrade-old.log" install -y --no-install-recommends /tmp/debs/*.deb ||
+    { fail "upgrade: the Debian 12 packages do not install: $(tail -5 "$work/upgrade-old.log")"; return; }
+  # The system follows its sources to Debian 13, then the new packages come.
+  sed -i 's/\bbookworm/trixie/g' "$root/etc/apt/sources.list"
+  cp "$new_saver" "$new_render" "$root/tmp/debs/"
+  in_root_apt "$root" "$work/upgrade-update.log" update &&
+    in_root_apt "$root" "$work/upgrade-system.log" full-upgrade -y --no-install-recommends ||
+    { fail "upgrade: Debian 12 does not upgrade to 13 with tamaro installed: $(tail -5 "$work/upgrade-system.log")"; return; }
+  in_root_apt "$root" "$work/upgrade-new.log" install -y --no-install-recommends \
+    "/tmp/debs/$(basename "$new_saver")" "/tmp/debs/$(basename "$new_render")" ||
+    { fail "upgrade: the Debian 13 packages do not install over the Debian 12 ones: $(tail -5 "$work/upgrade-new.log")"; return; }
+  grep -q "^Unpacking tamaro ($new) over ($old)" "$work/upgrade-new.log" ||
+    fail "upgrade: tamaro $new was not unpacked over $old: $(grep -i tamaro "$work/upgrade-new.log" | head -5)"
+  [ "$(chroot "$root" dpkg-query -W -f '${Version}' tamaro-render)" = "$new" ] || fail "upgrade: tamaro-render is not at $new"
+  local version
+  version=$(in_root "$root" -- tamaro --version 2>&1)
+  [ "$version" = "tamaro ${new%%~*}" ] || fail "upgrade: tamaro --version says \"$version\""
+  saver_deb=$new_saver render_deb=$new_render
+  check_render "$name" "$root"
+  check_purge "$name" "$root"
+  done_root "$name"
 }
 
 # The saver and the dialog on an X server of this machine's.
@@ -276,7 +357,10 @@ check_weston() {  # name root
   umount "$root$dir" && unset 'mounted[-1]'
 }
 
-check_case recommends
-check_case no-recommends --no-install-recommends
+for release in bookworm trixie; do
+  check_case "$release" recommends
+  check_case "$release" no-recommends --no-install-recommends
+done
+check_upgrade
 echo "clean root: done in $((SECONDS - started)) s"
 finish clean_root /dev/null /dev/null

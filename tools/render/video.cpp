@@ -83,7 +83,13 @@ struct VideoWriter::Impl {
       avformat_free_context(format);
     }
   }
-  static int WritePacket(void* opaque, std::uint8_t* data, int size) {
+  // FFmpeg 7 (libavformat 61) hands the packet over as const; FFmpeg 5 did not.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+  using PacketBytes = const std::uint8_t*;
+#else
+  using PacketBytes = std::uint8_t*;
+#endif
+  static int WritePacket(void* opaque, PacketBytes data, int size) {
     auto* self = static_cast<Impl*>(opaque);
     return self->file.Write(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)) ? size : AVERROR(EIO);
   }

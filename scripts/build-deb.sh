@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds Tamaro's Debian packages for one Debian release as Debian's build
+# daemons do: in a clean root of that release (scripts/debian-root.sh) that
+# holds build-essential and the Build-Depends of debian/control alone, by
+# dpkg-buildpackage, as a user who is not root. The packages' version is
+# CMakeLists.txt's with the release's mark, ~deb12 or ~deb13, from an entry
+# added to the changelog of a copy of the sources: the Debian 12 build
+# orders before the Debian 13 one, so that a dist-upgrade takes it along,
+# and both before a plain version. Writes the .deb files (tamaro,
+# tamaro-render and their debug symbols), the .buildinfo and the build's log
+# into OUT. Needs root.
+#   bash scripts/build-deb.sh RELEASE OUT [--here]
+# RELEASE: bookworm (Debian 12) or trixie (Debian 13).
+# --here: on this machine, with what it has installed, rather than in a
+# clean root (the twice-built test compares the two).
+set -euo pipefail
+[ $# -ge 2 ] || { echo "usage: build-deb.sh bookworm|trixie OUT [--here]" >&2; exit 2; }
+release=$1 out=$2 here=${3:-}
+case "$release" in
+  bookworm) mark=deb12 name='Debian 12 "bookworm"' ;;
+  trixie) mark=deb13 name='Debian 13 "trixie"' ;;
+  *) echo "build-deb: no such release: $release (bookworm, trixie)" >&2; exit 2 ;;
+esac
+[ -z "$here" ] || [ "$here" = --here ] || { echo "build-deb: unknown option: ${here:0:40}" >&2; exit 2; }
+cd "$(dirname "$0")/.."
+version=$(sed -n 's/^project(Tamaro VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "build-deb: no version in CMakeLists.txt" >&2; exit 1; }
+[ "$(dpkg-parsechangelog -S Version)" = "$version" ] ||
+  { echo "build-deb: debian/changelog says $(dpkg-parsechangelog -S Version), CMakeLists.txt $version" >&2; exit 1; }
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -S Timestamp)
+fi
+export SOURCE_DATE_EPOCH
+jobs=$(nproc)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d)
+mounted=()
+finish() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
+  # A mount that will not go keeps the folder: removing it would reach the host.
+  if grep -q " $work/" /proc/mounts; then
+    echo "build-deb: mounts remain under $work; it is left in place" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap finish EXIT
+
+# The sources, their changelog opened by the release's entry (dated as the
+# entry before it, so that the build's times stay the last commit's).
+sources="$work/build/tamaro-$version"
+bash scripts/copy-sources.sh "$sources"
+{
+  echo "tamaro ($version~$mark) $release; urgency=medium"
+  echo
+  echo "  * Built for $name."
+  echo
+  echo " -- $(dpkg-parsechangelog -S Maintainer)  $(dpkg-parsechangelog -S Date)"
+  echo
+  cat debian/changelog
+} >"$sources/debian/changelog"
+build="DEB_BUILD_OPTIONS=parallel=$jobs SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8"
+
+if [ "$here" = --here ]; then
+  (cd "$sources" && umask 022 && env $build dpkg-buildpackage -us -uc -b) >"$out/build-$release.log" 2>&1 ||
+    { tail -n 40 "$out/build-$release.log" >&2; echo "build-deb: dpkg-buildpackage failed here ($out/build-$release.log)" >&2; exit 1; }
+  cp "$work/build"/*.deb "$work/build"/*.buildinfo "$out/"
+  exit 0
+fi
+
+[ "$(id -u)" = 0 ] || { echo "build-deb: needs root (a clean root of $release, and chroot)" >&2; exit 1; }
+# The root holds build-essential and the Build-Depends (kept so between
+# builds, see debian-root.sh); apt-get build-dep then checks them against
+# debian/control, versions and all.
+root="$work/root"
+build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
+  tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e 's/^debhelper-compat$/debhelper/' | grep -v '^$')
+# shellcheck disable=SC2086 # one package a word
+bash scripts/debian-root.sh "$release" buildd "$root" $build_depends
+bind() {  # source target [--rbind]
+  mkdir -p "$2"
+  mount "${3:---bind}" "$1" "$2"
+  mounted+=("$2")
+  [ "${3:-}" != --rbind ] || mount --make-rslave "$2"
+}
+bind /proc "$root/proc"
+bind /dev "$root/dev" --rbind
+# Downloaded packages are kept beside the roots, so that a build fetches
+# only what changed since the last.
+archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
+mkdir -p "$archives/partial"
+bind "$archives" "$root/var/cache/apt/archives"
+mkdir -p "$root/build"
+mv "$work/build/tamaro-$version" "$root/build/"
+chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  apt-get build-dep -y -q -o APT::Install-Recommends=false "/build/tamaro-$version" >"$out/build-deps-$release.log" 2>&1 ||
+  { tail -n 20 "$out/build-deps-$release.log" >&2; echo "build-deb: the Build-Depends do not install on $release" >&2; exit 1; }
+# The build, as nobody (Rules-Requires-Root: no).
+chown -R nobody:nogroup "$root/build"
+chroot "$root" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env -i PATH=/usr/bin:/bin HOME=/nonexistent $build sh -c "umask 022 && cd /build/tamaro-$version && dpkg-buildpackage -us -uc -b" \
+  >"$out/build-$release.log" 2>&1 ||
+  { tail -n 40 "$out/build-$release.log" >&2; echo "build-deb: dpkg-buildpackage failed in the $release root ($out/build-$release.log)" >&2; exit 1; }
+cp "$root/build"/*.deb "$root/build"/*.buildinfo "$out/"
