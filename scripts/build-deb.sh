@@ -8,20 +8,19 @@
 # orders before the Debian 13 one, so that a dist-upgrade takes it along,
 # and both before a plain version. Writes the .deb files (tamaro,
 # tamaro-render and their debug symbols), the .buildinfo and the build's log
-# into OUT. Needs root.
-#   bash scripts/build-deb.sh RELEASE OUT [--here]
+# into OUT. The build's folder in the root is a new one each time, as on
+# Debian's build daemons, so that no build path can reach a file unseen.
+# Needs root.
+#   bash scripts/build-deb.sh RELEASE OUT
 # RELEASE: bookworm (Debian 12) or trixie (Debian 13).
-# --here: on this machine, with what it has installed, rather than in a
-# clean root (the twice-built test compares the two).
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: build-deb.sh bookworm|trixie OUT [--here]" >&2; exit 2; }
-release=$1 out=$2 here=${3:-}
+[ $# = 2 ] || { echo "usage: build-deb.sh bookworm|trixie OUT" >&2; exit 2; }
+release=$1 out=$2
 case "$release" in
   bookworm) mark=deb12 name='Debian 12 "bookworm"' ;;
   trixie) mark=deb13 name='Debian 13 "trixie"' ;;
   *) echo "build-deb: no such release: $release (bookworm, trixie)" >&2; exit 2 ;;
 esac
-[ -z "$here" ] || [ "$here" = --here ] || { echo "build-deb: unknown option: ${here:0:40}" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(Tamaro VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "build-deb: no version in CMakeLists.txt" >&2; exit 1; }
@@ -49,27 +48,23 @@ finish() {
 }
 trap finish EXIT
 
-# The sources, their changelog opened by the release's entry (dated as the
-# entry before it, so that the build's times stay the last commit's).
+# The sources, their changelog opened by the release's entry, dated by the
+# last commit (so a build's every time is that one), and at least a second
+# after the entry before it.
 sources="$work/build/tamaro-$version"
 bash scripts/copy-sources.sh "$sources"
+dated=$(dpkg-parsechangelog -S Timestamp)
+dated=$((SOURCE_DATE_EPOCH > dated ? SOURCE_DATE_EPOCH : dated + 1))
 {
   echo "tamaro ($version~$mark) $release; urgency=medium"
   echo
   echo "  * Built for $name."
   echo
-  echo " -- $(dpkg-parsechangelog -S Maintainer)  $(dpkg-parsechangelog -S Date)"
+  echo " -- $(dpkg-parsechangelog -S Maintainer)  $(LC_ALL=C date -u -R -d "@$dated")"
   echo
   cat debian/changelog
 } >"$sources/debian/changelog"
 build="DEB_BUILD_OPTIONS=parallel=$jobs SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8"
-
-if [ "$here" = --here ]; then
-  (cd "$sources" && umask 022 && env $build dpkg-buildpackage -us -uc -b) >"$out/build-$release.log" 2>&1 ||
-    { tail -n 40 "$out/build-$release.log" >&2; echo "build-deb: dpkg-buildpackage failed here ($out/build-$release.log)" >&2; exit 1; }
-  cp "$work/build"/*.deb "$work/build"/*.buildinfo "$out/"
-  exit 0
-fi
 
 [ "$(id -u)" = 0 ] || { echo "build-deb: needs root (a clean root of $release, and chroot)" >&2; exit 1; }
 # The root holds build-essential and the Build-Depends (kept so between
@@ -94,14 +89,17 @@ archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-
 mkdir -p "$archives/partial"
 bind "$archives" "$root/var/cache/apt/archives"
 mkdir -p "$root/build"
-mv "$work/build/tamaro-$version" "$root/build/"
+inside=$(mktemp -d "$root/build/XXXXXXXX")
+mv "$work/build/tamaro-$version" "$inside/"
+inside=${inside#"$root"}/tamaro-$version
 chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-  apt-get build-dep -y -q -o APT::Install-Recommends=false "/build/tamaro-$version" >"$out/build-deps-$release.log" 2>&1 ||
+  apt-get build-dep -y -q -o APT::Install-Recommends=false "$inside" >"$out/build-deps-$release.log" 2>&1 ||
   { tail -n 20 "$out/build-deps-$release.log" >&2; echo "build-deb: the Build-Depends do not install on $release" >&2; exit 1; }
 # The build, as nobody (Rules-Requires-Root: no).
 chown -R nobody:nogroup "$root/build"
+chmod 755 "$root${inside%/*}"
 chroot "$root" setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  env -i PATH=/usr/bin:/bin HOME=/nonexistent $build sh -c "umask 022 && cd /build/tamaro-$version && dpkg-buildpackage -us -uc -b" \
+  env -i PATH=/usr/bin:/bin HOME=/nonexistent $build sh -c "umask 022 && cd $inside && dpkg-buildpackage -us -uc -b" \
   >"$out/build-$release.log" 2>&1 ||
   { tail -n 40 "$out/build-$release.log" >&2; echo "build-deb: dpkg-buildpackage failed in the $release root ($out/build-$release.log)" >&2; exit 1; }
-cp "$root/build"/*.deb "$root/build"/*.buildinfo "$out/"
+cp "$root${inside%/*}"/*.deb "$root${inside%/*}"/*.buildinfo "$out/"

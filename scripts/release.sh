@@ -8,18 +8,17 @@
 # gives; every artifact says it. Built twice, from any two folders, a
 # release is the same byte for byte: every time in it is the last commit's
 # (SOURCE_DATE_EPOCH), and no build path, time or user goes into a file.
-#   bash scripts/release.sh [--here]
-# --here: only the package of this machine's own Debian release, built here
-# with what this machine has (quicker; the twice-built test's second build).
+#   bash scripts/release.sh [--release bookworm|trixie]
+# --release: the packages of that release alone (the twice-built test's
+# second build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
-  "") releases=(bookworm trixie) here= ;;
-  --here)
-    releases=("$(. /etc/os-release && echo "${VERSION_CODENAME:-}")") here=--here
-    case "${releases[0]}" in bookworm | trixie) ;; *)
-      echo "release: --here builds for Debian 12 or 13, and this machine is ${releases[0]:-neither}" >&2; exit 1 ;; esac ;;
-  *) echo "usage: release.sh [--here]" >&2; exit 2 ;;
+  "") releases=(bookworm trixie) ;;
+  --release)
+    case "${2:-}" in bookworm | trixie) releases=("$2") ;; *)
+      echo "release: --release takes bookworm or trixie, not \"${2:0:40}\"" >&2; exit 2 ;; esac ;;
+  *) echo "usage: release.sh [--release bookworm|trixie]" >&2; exit 2 ;;
 esac
 
 bash scripts/setup.sh run test
@@ -39,7 +38,7 @@ jobs=$(nproc)
 # The Debian packages, one set per release.
 rm -rf build/deb
 for release in "${releases[@]}"; do
-  bash scripts/build-deb.sh "$release" "build/deb/$release" $here
+  bash scripts/build-deb.sh "$release" "build/deb/$release"
 done
 
 cmake --preset windows >/dev/null

@@ -41,10 +41,18 @@ for i in $(seq 1 50); do
   sleep 0.2
 done
 [ "$(pixels desktop 1280x720+0+0 '#00ff00')" -gt 400000 ] || fail "the terminal did not show"
-# The second monitor shows the desktop's background: its colour, at its middle.
+# The second monitor shows the desktop's background (a colour on GNOME 43,
+# Debian's picture on GNOME 48): a picture counts as the desktop there where
+# its pixels are the same as in this one.
 second=800x600+1280+0
-desk_colour=$(convert "$work/desktop.png" -format '#%[hex:p{1680,300}]' info: | cut -c1-7)
-[ "$(pixels desktop "$second" "$desk_colour")" -gt 400000 ] || fail "the second monitor does not show the desktop ($desk_colour)"
+[ "$(pixels desktop "$second" '#00ff00')" = 0 ] || fail "the second monitor shows the terminal"
+desktop_there() {  # name
+  local differ
+  convert "$work/desktop.png" -alpha off -crop "$second" +repage "$work/second-desktop.png"
+  convert "$work/$1.png" -alpha off -crop "$second" +repage "$work/second-$1.png"
+  differ=$(compare -metric AE "$work/second-desktop.png" "$work/second-$1.png" null: 2>&1)
+  echo $((480000 - ${differ%% *}))
+}
 # Without the saver the keys and Super work: the checks below can fail.
 ask tap q
 wait_line "$typed" q 3 || fail "the terminal did not get a key typed before the saver"
@@ -76,8 +84,8 @@ for i in $(seq 1 20); do
 done
 [ -n "$covered" ] || fail "the monitor is not covered: $(pixels saver 1280x720+0+0 '#00ff00') green pixels, no title over the panel"
 wait_line "$log" "^monitors 2" 1 || fail "not two monitors: $(cat "$log")"
-[ "$(pixels saver "$second" "$desk_colour")" -lt 1000 ] ||
-  fail "the second monitor is not covered: $(pixels saver "$second" "$desk_colour") pixels of the desktop"
+[ "$(desktop_there saver)" -lt 1000 ] ||
+  fail "the second monitor is not covered: $(desktop_there saver) pixels of the desktop"
 sleep 1.5
 shot saver-later
 for monitor in 1280x720+0+0 "$second"; do
@@ -131,7 +139,7 @@ wait_exit "$saver" 5 || fail "Escape in the hint did not end the saver"
 [ "$exit_status" = 0 ] || fail "the saver ended with status $exit_status: $(cat "$work/saver.out")"
 sleep 0.5
 shot after
-[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(pixels after "$second" "$desk_colour")" -gt 400000 ] ||
+[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(desktop_there after)" -gt 400000 ] ||
   fail "the saver's windows are still on the monitors"
 ask tap z
 wait_line "$typed" z 3 || fail "the terminal did not get a key typed after the saver"

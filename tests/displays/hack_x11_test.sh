@@ -112,7 +112,8 @@ matching "$work/still.png" 1 300 >/dev/null || fail "the window shows no picture
 # its line (the rendered frames begin with the one-second wait); the hold
 # above put the run at least 0.3 s behind, so 70 frames' time before the end
 # it still has 28 or more to go.
-sleep "$(echo "$started + ($frames - 70) / 60 - $(date +%s.%N)" | bc)" 2>/dev/null
+sleep "$(awk -v started="$started" -v frames="$frames" -v now="$(date +%s.%N)" \
+  'BEGIN { print started + (frames - 70) / 60 - now }')" 2>/dev/null
 steps=0
 while [ "$steps" -lt 150 ] && [ "$(grep -c '^block' "$log")" -lt 2 ]; do
   steps=$((steps + 1))

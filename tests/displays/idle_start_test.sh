@@ -2,7 +2,8 @@
 # Idle start ("tamaro --idle 2") on a desktop of the test's own, by the source
 # of idle notices that desktop has:
 #   mutter  GNOME's idle monitor on a headless Mutter's session bus
-#   sway    org_kde_kwin_idle of a headless sway 1.7
+#   sway    a headless sway's: org_kde_kwin_idle on sway 1.7 (Debian 12),
+#           ext_idle_notifier_v1 from sway 1.8 on (Debian 13's 1.10)
 #   kwin    ext_idle_notifier_v1 of a headless KWin
 #   x11     the MIT-SCREEN-SAVER idle time of an Xvfb
 #   gnome-x11  GNOME's idle monitor of a Mutter managing an Xvfb's windows
@@ -58,7 +59,8 @@ case $kind in
     sleep 0.3
     run=(env TAMARO_EVENT_LOG="$log")
     key() { if [ "$1" = Escape ]; then wtype -k Escape; else wtype "$1"; fi; }
-    source_name=org_kde_kwin_idle
+    source_name=ext_idle_notifier_v1
+    case "$(sway --version)" in *" 1.7"*) source_name=org_kde_kwin_idle ;; esac
     ;;
   kwin)
     start_kwin 1280 720 1 1

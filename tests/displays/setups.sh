@@ -117,18 +117,25 @@ start_sway() {
 # output whose window the outer sway hides (its scratchpad) is repainted by
 # no one: what a powered-off monitor is to a compositor. Configured by
 # "$work/inner.conf"; exports WAYLAND_DISPLAY as the inner socket, keeps the
-# outer one in outer_display.
+# outer one in outer_display. The second output is made once the inner sway
+# runs: a sway 1.10 started with two commits the second before the outer
+# one has configured its window, a protocol error that ends it.
 start_nested_sway() {
   local inner_dir="$work/inner" i
   outer_display=$WAYLAND_DISPLAY
   mkdir -m 700 "$inner_dir" && chown "$uid:$gid" "$inner_dir"
   chmod 644 "$work/inner.conf"
   env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$inner_dir" WAYLAND_DISPLAY="$outer_display" \
-    WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    WLR_BACKENDS=wayland WLR_WL_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     "${as_user[@]}" sway -c "$work/inner.conf" >"$work/inner.log" 2>&1 &
   started_pids+=($!)
-  for i in $(seq 1 100); do [ -S "$inner_dir/wayland-1" ] && break; sleep 0.05; done
+  for i in $(seq 1 100); do
+    [ -S "$inner_dir/wayland-1" ] && ls "$inner_dir"/sway-ipc.*.sock >/dev/null 2>&1 && break
+    sleep 0.05
+  done
   [ -S "$inner_dir/wayland-1" ] || { echo "FAIL: the nested sway did not start"; cat "$work/inner.log"; exit 1; }
+  SWAYSOCK=$(ls "$inner_dir"/sway-ipc.*.sock) swaymsg create_output >/dev/null ||
+    { echo "FAIL: the nested sway made no second output"; cat "$work/inner.log"; exit 1; }
   export WAYLAND_DISPLAY="$inner_dir/wayland-1"
 }
 
@@ -173,6 +180,15 @@ start_kwin() {  # width height scale outputs
   for i in $(seq 1 100); do [ -S "$runtime/kwin-test" ] && break; sleep 0.05; done
   [ -S "$runtime/kwin-test" ] || { echo "FAIL: KWin did not start"; cat "$work/kwin.log"; exit 1; }
   export WAYLAND_DISPLAY="$runtime/kwin-test"
+  # KWin 6 gives its virtual outputs the scale its output settings choose
+  # (1 for a screen of unknown size), not --scale's: the scale is set as a
+  # user sets it, with kscreen-doctor.
+  if [ "$3" != 1 ] && ! "$work/kwin_wayland" --version 2>/dev/null | grep -q ' 5\.'; then
+    local outputs=() n
+    for ((n = 0; n < $4; n++)); do outputs+=("output.Virtual-$n.scale.$3"); done
+    XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=wayland kscreen-doctor "${outputs[@]}" >"$work/kscreen.log" 2>&1 ||
+      { echo "FAIL: kscreen-doctor did not set KWin's scale"; cat "$work/kscreen.log"; exit 1; }
+  fi
 }
 
 # Under AddressSanitizer a leak's stack must reach past libwayland-client
@@ -363,15 +379,17 @@ screenshot() {  # file
 }
 
 # Pixels of COLOUR (#RRGGBB) in the region WxH+X+Y of an image, exactly or
-# within FUZZ (a percentage; text is drawn smooth).
+# within FUZZ (a percentage; text is drawn smooth). A picture's alpha
+# channel (GNOME Shell 48's screenshots have one) is set aside: the mean
+# would count it as a fourth colour.
 count_colour() {  # file geometry colour [fuzz]
-  convert "$1" -crop "$2" +repage -fuzz "${4:-0}%" -fill black +opaque "$3" -fill white -opaque "$3" \
+  convert "$1" -alpha off -crop "$2" +repage -fuzz "${4:-0}%" -fill black +opaque "$3" -fill white -opaque "$3" \
     -format '%[fx:round(mean*w*h)]' info:
 }
 
 # The share (0..1) of pixels that are not black in the region.
 lit_share() {  # file geometry
-  convert "$1" -crop "$2" +repage -colorspace gray -threshold 1% -format '%[fx:mean]' info:
+  convert "$1" -alpha off -crop "$2" +repage -colorspace gray -threshold 1% -format '%[fx:mean]' info:
 }
 
 # Takes screenshots into FILE until the region shows at least MIN pixels of

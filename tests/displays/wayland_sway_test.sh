@@ -22,7 +22,9 @@ unset DISPLAY QT_QPA_PLATFORM
 
 cat >"$work/sway.conf" <<EOF
 output * bg #00ff00 solid_color
-output HEADLESS-2 scale 2
+output HEADLESS-1 pos 0 0
+output HEADLESS-2 pos 1280 0 scale 2
+workspace 1 output HEADLESS-1
 default_border none
 bindsym Mod1+Tab exec touch $shared/binding-fired
 for_window [app_id="foot"] fullscreen enable
@@ -112,6 +114,14 @@ for i in $(seq 1 30); do [ -e "$shared/binding-fired" ] && break; sleep 0.1; don
 [ -e "$shared/binding-fired" ] || fail "the Alt+Tab binding did not fire without the saver"
 rm -f "$shared/binding-fired"
 
+# The pointer (a virtual one, see below) rests on the second output, over
+# which the saver will appear. (Where a pointer that appears is placed is
+# the compositor's choice: it is placed before the saver starts.)
+exec {moves}> >("$pointer" 1920 720 2>"$work/pointer.log")
+sleep 0.3
+echo "1400 100" >&"$moves"
+sleep 0.3
+
 # --- the saver on both outputs ---
 log="$work/events.log"
 TAMARO_EVENT_LOG="$log" TAMARO_SEED=5 "$tamaro" /s >"$work/saver.out" 2>&1 &
@@ -150,12 +160,8 @@ wait_line "$log" "^hint closed" 3 2 || fail "a character did not close the secon
 # of 1920x720: the first output at 0,0, the second (scale 2: 640x360) right
 # of it. Eleven moves on the second bring the hint there; the cursor is
 # hidden over the saver and comes back on a move under the hint.
-# (The pointer first comes to rest on the second output: arriving over a
-# surface is no move on it, as a resting pointer under a saver that appears.)
-exec {moves}> >("$pointer" 1920 720 2>"$work/pointer.log")
-sleep 0.3
-echo "1400 100" >&"$moves"
-sleep 0.3
+# (The pointer came to rest on the second output before the saver started:
+# a resting pointer under a saver that appears is no move on it.)
 for i in $(seq 1 10); do echo "$((1400 + 5 * i)) 100" >&"$moves"; sleep 0.05; done
 sleep 0.3
 [ "$(grep -c '^hint shown' "$log")" = 2 ] || fail "ten pointer moves brought the hint"

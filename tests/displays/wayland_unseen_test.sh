@@ -33,8 +33,10 @@ started_pids+=($saver)
 wait_line "$log" "^monitors 2" 10 || fail "not two outputs: $(cat "$log")"
 wait_line "$log" "^block .* on 1" 10 || fail "the second output does not draw"
 # The second window's surface: the second one given a layer surface.
-surface=$(grep -o 'get_layer_surface(new id zwlr_layer_surface_v1@[0-9]*, wl_surface@[0-9]*' "$work/requests" |
-  sed -n 2p | grep -o 'wl_surface@[0-9]*$')
+# (libwayland's debug lines name an object interface@id before 1.23,
+# interface#id since.)
+surface=$(grep -o 'get_layer_surface(new id zwlr_layer_surface_v1[@#][0-9]*, wl_surface[@#][0-9]*' "$work/requests" |
+  sed -n 2p | grep -o 'wl_surface[@#][0-9]*$')
 [ -n "$surface" ] || fail "no layer surface for the second output"
 commits() { grep -c -- "-> $surface\.commit(" "$work/requests"; }
 # The outer sway may show the inner output's window a moment after the saver
