@@ -35,6 +35,8 @@ mkdir -p "$cache"
 key=$(printf '%s\n%s\n%s\n%s\n' "$release" "$variant" "$packages" "$sources" | sha256sum | cut -c1-16)
 tarball="$cache/$release-$variant-$key.tar"
 find "$cache" -maxdepth 1 -name '*.tar' -mtime +6 -delete
+# (and the packages the roots' users downloaded beside them, after a month)
+find "$cache" -mindepth 2 -maxdepth 2 -path '*/archives*/*.deb' -mtime +30 -delete
 if [ ! -s "$tarball" ]; then
   started=$SECONDS
   echo "debian-root: making a $release root ($variant${packages:+ with $packages}) into $cache" >&2

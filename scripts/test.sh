@@ -35,13 +35,13 @@ python3 tests/web/web_test.py chromium build/web "build/$preset/tamaro-render"
 # there, its sums, version, licence, lintian and the hardening (the two
 # releases' packages each built in a clean root of its release: about three
 # minutes each where the roots are kept, five more where they are made);
-# the packages' files and relations; this machine's release's packages
-# built again here, with the .scr and the page, and compared byte for byte
-# (about four minutes); the packages installed into clean roots of both
+# the packages' files and relations; the Debian 13 packages built again in
+# a clean root under another build folder, with the .scr and the page, and
+# compared byte for byte (about four minutes); the packages installed into clean roots of both
 # releases, with and without their recommends, and run there, and the
 # Debian 12 ones upgraded to Debian 13 (about ten minutes); the real-window
-# tests in a root of the other release (about ten minutes, five more where
-# the root is made).
+# tests in a root of the other release (about eight minutes, eight more
+# where the root is made).
 bash tests/commands/docs_test.sh "build/$preset"
 bash scripts/release.sh
 bash tests/commands/release_test.sh dist
@@ -53,6 +53,9 @@ bash tests/install/clean_root_test.sh dist "build/$preset/tamaro-render"
 case "$version_id" in 12) other=trixie mark=deb13 ;; *) other=bookworm mark=deb12 ;; esac
 mkdir -p "build/deb-$other" && cp dist/*~"$mark"_amd64.deb "build/deb-$other/"
 bash tests/install/displays_in_root.sh "$other" "build/deb-$other" "build/$preset"
+# The README's run command on a fresh machine of the other release: it
+# installs, builds and ends with its no-display line (about five minutes).
+bash tests/install/run_command_test.sh "$other"
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

@@ -80,7 +80,12 @@ for mark in $marks; do
     endbr=$(objdump -d --no-show-raw-insn "$work/root-$mark/usr/bin/$program" | grep -c 'endbr64')
     [ "$endbr" -gt 500 ] || fail "$program ($mark) has $endbr endbr64 instructions: built without -fcf-protection?"
   done
-  hardening-check "$work/root-$mark/usr/bin/tamaro-render" | grep -q "Stack clash protection: yes" ||
+  # Stack-clash probes (a page at a time: sub $0x1000,%rsp, then a touch),
+  # which the compiler puts only into frames larger than a page: the
+  # renderer has such frames. (Debian 12's hardening-check does not find
+  # the probes GCC 14 lays out, so the disassembly is read here.)
+  objdump -d --no-show-raw-insn "$work/root-$mark/usr/bin/tamaro-render" |
+    grep -A1 'sub[[:space:]]*\$0x1000,%rsp' | grep -q 'or[lq]\?[[:space:]]*\$0x0,(%rsp)' ||
     fail "tamaro-render ($mark) has no stack-clash protection"
 done
 # The Windows image: relocatable at a high-entropy base, DEP, no link time

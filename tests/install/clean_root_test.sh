@@ -193,7 +193,8 @@ check_upgrade() {
   echo "clean root: $old upgraded to $new with Debian 12 to 13"
   dpkg --compare-versions "$old" lt "$new" || fail "the Debian 12 version $old does not order before the Debian 13 one $new"
   new_root bookworm "$name" || return
-  in_root_apt "$root" "$work/upgrade-old.log" install -y --no-install-recommends /tmp/debs/*.deb ||
+  in_root_apt "$root" "$work/upgrade-old.log" install -y --no-install-recommends \
+    "/tmp/debs/$(basename "$saver_deb")" "/tmp/debs/$(basename "$render_deb")" ||
     { fail "upgrade: the Debian 12 packages do not install: $(tail -5 "$work/upgrade-old.log")"; return; }
   # The system follows its sources to Debian 13, then the new packages come.
   sed -i 's/\bbookworm/trixie/g' "$root/etc/apt/sources.list"
