@@ -34,19 +34,9 @@ jobs=$(nproc)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
+source scripts/root-mounts.sh
 work=$(mktemp -d)
-mounted=()
-finish() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
-  # A mount that will not go keeps the folder: removing it would reach the host.
-  if grep -q " $work/" /proc/mounts; then
-    echo "build-deb: mounts remain under $work; it is left in place" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap finish EXIT
+trap 'leave_folder "$work" || true' EXIT
 
 # The sources, their changelog opened by the release's entry, dated by the
 # last commit (so a build's every time is that one), and at least a second
@@ -75,12 +65,6 @@ build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control | sed -e 's/
   tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e 's/^debhelper-compat$/debhelper/' | grep -v '^$')
 # shellcheck disable=SC2086 # one package a word
 bash scripts/debian-root.sh "$release" buildd "$root" $build_depends
-bind() {  # source target [--rbind]
-  mkdir -p "$2"
-  mount "${3:---bind}" "$1" "$2"
-  mounted+=("$2")
-  [ "${3:-}" != --rbind ] || mount --make-rslave "$2"
-}
 bind /proc "$root/proc"
 bind /dev "$root/dev" --rbind
 # Downloaded packages are kept beside the roots, so that a build fetches

@@ -16,15 +16,18 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 packages() { sed -e 's/#.*//' -e 's/[[:space:]]//g' "$1" | grep -v '^$'; }
 
-both=$(cat <(packages "$run" | sort -u) <(packages "$test" | sort -u) <(packages "$displays" | sort -u) | sort | uniq -d)
+# (a list's packages of one release alone, whose names differ there, are in
+# deps/NAME-packages-CODENAME.txt)
+release_lists=("$root"/deps/*-packages-*.txt)
+both=$(for list in "$run" "$test" "$displays" "${release_lists[@]}"; do packages "$list" | sort -u; done | sort | uniq -d)
 [ -z "$both" ] || fail "in two lists: $both"
-for list in "$run" "$test" "$displays"; do
+for list in "$run" "$test" "$displays" "${release_lists[@]}"; do
   twice=$(packages "$list" | sort | uniq -d)
   [ -z "$twice" ] || fail "twice in $(basename "$list"): $twice"
 done
 # A comment before each group of the test and display lists: what needs
 # those packages.
-cat "$test" "$displays" | awk '/^#/ { said = 1; next } /^[[:space:]]*$/ { said = 0; next } { if (!said) print }' |
+cat "$test" "$displays" "${release_lists[@]}" | awk '/^#/ { said = 1; next } /^[[:space:]]*$/ { said = 0; next } { if (!said) print }' |
   while read -r package; do fail "$package has no comment that says what needs it"; done
 
 # The modules of every pkg_check_modules in the programs' build (not the

@@ -5,6 +5,7 @@
 //   wayland_pointer WIDTH HEIGHT
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

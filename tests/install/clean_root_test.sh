@@ -26,14 +26,9 @@ source "$here/../displays/setups.sh"
 
 # Every mount under the work folder goes before the folder does; a mount
 # that will not go keeps the folder (removing it would reach the host).
-mounted=()
-unmount_all() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
-  mounted=()
-}
+source "$here/../../scripts/root-mounts.sh"
 finish_up() {
-  unmount_all
+  unbind_all
   if grep -q " $work/" /proc/mounts; then
     echo "FAIL: mounts remain under $work; it is left in place"
     work=/nonexistent
@@ -41,12 +36,8 @@ finish_up() {
   cleanup
 }
 trap finish_up EXIT
-bind() {  # source target [--rbind]
-  mkdir -p "$2"
-  mount "${3:---bind}" "$1" "$2" && mounted+=("$2") || { fail "cannot mount $1 on $2"; return 1; }
-  [ "${3:-}" = --rbind ] && mount --make-rslave "$2"
-  return 0
-}
+# A mount that cannot be made fails the test.
+bind_root() { bind "$@" || { fail "cannot mount $1 on $2"; return 1; }; }
 
 started=$SECONDS
 archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives
@@ -101,13 +92,13 @@ new_root() {  # release name
   local root="$work/root-$2"
   pristine "$1"
   cp -a "$work/pristine-$1" "$root"
-  bind /proc "$root/proc" && bind /sys "$root/sys" --rbind && bind /dev "$root/dev" --rbind &&
-    bind "$archives" "$root/var/cache/apt/archives" || return
+  bind_root /proc "$root/proc" && bind_root /sys "$root/sys" --rbind && bind_root /dev "$root/dev" --rbind &&
+    bind_root "$archives" "$root/var/cache/apt/archives" || return
   mkdir -p "$root/tmp/debs" && cp "$saver_deb" "$render_deb" "$root/tmp/debs/"
 }
 done_root() {  # name
   local root="$work/root-$1"
-  unmount_all
+  unbind_all
   if grep -q " $root/" /proc/mounts; then
     fail "$1: mounts remain under $root"
   else
@@ -221,7 +212,7 @@ check_upgrade() {
 check_x() {  # name root
   local name=$1 root=$2 saver status geometry hint
   start_x 1280 720
-  bind /tmp/.X11-unix "$root/tmp/.X11-unix" || return
+  bind_root /tmp/.X11-unix "$root/tmp/.X11-unix" || return
   : >"$root/tmp/x.log"
   in_root "$root" DISPLAY="$DISPLAY" TAMARO_SEED=$title_seed TAMARO_EVENT_LOG=/tmp/x.log -- tamaro /s \
     >"$work/x-$name.out" 2>&1 &
@@ -268,7 +259,7 @@ check_sway() {  # name root
   local name=$1 root=$2 saver shot="$work/sway-$name.png" i keyboard
   printf 'output * bg #00ff00 solid_color\ndefault_border none\n' >"$work/sway.conf"
   start_sway
-  bind "$compositor_dir" "$root$compositor_dir" || return
+  bind_root "$compositor_dir" "$root$compositor_dir" || return
   wtype -s 3600000 -k Shift_L &
   keyboard=$!
   sleep 0.3
@@ -314,7 +305,7 @@ check_weston() {  # name root
   local name=$1 root=$2 saver i dir="$work/weston-$name"
   start_weston "$dir" || { fail "$name: weston did not start"; return; }
   local weston=$weston_pid
-  bind "$dir" "$root$dir" || return
+  bind_root "$dir" "$root$dir" || return
   : >"$root/tmp/weston.log"
   in_root "$root" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY="$dir/wayland-w" TAMARO_EVENT_LOG=/tmp/weston.log \
     -- tamaro /s >"$work/weston-$name.out" 2>&1 &

@@ -17,45 +17,24 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "FAIL: needs root (mmdebstrap and chroot)"; exit 1; }
 work=$(mktemp -d)
 root="$work/root"
-mounted=()
-# Whatever a test left running in the root ends before its mounts go; a
-# mount that will not go keeps the folder (removing it would reach the host).
-finish_up() {
-  local pid i
-  for pid in $(ls /proc | grep -x '[0-9]*'); do
-    [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
-  done
-  sleep 0.2
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
-  if grep -q " $work/" /proc/mounts; then
-    echo "FAIL: mounts remain under $work; it is left in place"
-  else
-    rm -rf "$work"
-  fi
-}
-trap finish_up EXIT
+source "$source_dir/scripts/root-mounts.sh"
+# Whatever a test left running in the root ends before its mounts go.
+trap 'end_processes_in "$root"; sleep 0.2; leave_folder "$work" || echo "FAIL: mounts remain under $work"' EXIT
 trap 'echo "FAIL: stopped by a signal"; exit 1' TERM INT
-bind() {  # source target [--rbind]
-  mkdir -p "$2"
-  mount "${3:---bind}" "$1" "$2" || { echo "FAIL: cannot mount $1 on $2"; exit 1; }
-  mounted+=("$2")
-  [ "${3:-}" != --rbind ] || mount --make-rslave "$2"
-}
 
 started=$SECONDS
-packages=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$source_dir/deps/displays-packages.txt" | grep -v '^$')
+# (with the packages of that release alone, deps/displays-packages-RELEASE.txt)
+packages=$(cat "$source_dir/deps/displays-packages.txt" "$source_dir/deps/displays-packages-$release.txt" 2>/dev/null |
+  sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$')
 # shellcheck disable=SC2086 # one package a word
 bash "$source_dir/scripts/debian-root.sh" "$release" apt "$root" $packages || { echo "FAIL: no $release root"; exit 1; }
 echo "displays on $release: the root ready in $((SECONDS - started)) s"
-bind /proc "$root/proc"
-bind /sys "$root/sys" --rbind
-bind /dev "$root/dev" --rbind
+bind /proc "$root/proc" && bind /sys "$root/sys" --rbind && bind /dev "$root/dev" --rbind || exit 1
 archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
 mkdir -p "$archives/partial"
-bind "$archives" "$root/var/cache/apt/archives"
+bind "$archives" "$root/var/cache/apt/archives" || exit 1
 # The sources, read-only, where the tests' scripts are found.
-bind "$source_dir" "$root/tamaro-src"
-mount -o remount,bind,ro "$root/tamaro-src"
+bind "$source_dir" "$root/tamaro-src" && mount -o remount,bind,ro "$root/tamaro-src" || exit 1
 
 mkdir -p "$root/tmp/debs"
 cp "$debs"/tamaro_*.deb "$debs"/tamaro-render_*.deb "$root/tmp/debs/"
@@ -112,9 +91,7 @@ while IFS=$'\t' read -r -a fields; do
     tail -n 30 "$work/$name.log" | sed 's/^/    /'
   fi
   # What a test left running in the root (its time-out) ends before the next.
-  for pid in $(ls /proc | grep -x '[0-9]*'); do
-    [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
-  done
+  end_processes_in "$root"
 done <<<"$tests"
 echo "displays on $release: done in $((SECONDS - started)) s${failures:+; failed: ${failures[*]}}"
 echo "$release: $passed passed, $failed failed"

@@ -12,32 +12,18 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "FAIL: needs root (mmdebstrap and chroot)"; exit 1; }
 work=$(mktemp -d)
 root="$work/root"
-mounted=()
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-finish_up() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[$i]}" 2>/dev/null || umount -lR "${mounted[$i]}"; done
-  if grep -q " $work/" /proc/mounts; then
-    echo "FAIL: mounts remain under $work; it is left in place"
-  else
-    rm -rf "$work"
-  fi
-}
-trap finish_up EXIT
+source "$source_dir/scripts/root-mounts.sh"
+trap 'leave_folder "$work" || echo "FAIL: mounts remain under $work"' EXIT
 trap 'echo "FAIL: stopped by a signal"; exit 1' TERM INT
-bind() {  # source target
-  mkdir -p "$2"
-  mount --bind "$1" "$2" || { echo "FAIL: cannot mount $1 on $2"; exit 1; }
-  mounted+=("$2")
-}
 
 started=$SECONDS
 bash "$source_dir/scripts/debian-root.sh" "$release" apt "$root" || { echo "FAIL: no $release root"; exit 1; }
-bind /proc "$root/proc"
+bind /proc "$root/proc" || exit 1
 archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
 mkdir -p "$archives/partial"
-bind "$archives" "$root/var/cache/apt/archives"
+bind "$archives" "$root/var/cache/apt/archives" || exit 1
 mkdir -p "$root/root/tamaro"
 bash "$source_dir/scripts/copy-sources.sh" "$root/root/tamaro"
 
