@@ -51,7 +51,7 @@ bash tests/commands/package_test.sh "build/$preset" dist/tamaro_*~"deb${version_
 bash tests/commands/reproducible_test.sh dist
 bash tests/install/clean_root_test.sh dist "build/$preset/tamaro-render"
 case "$version_id" in 12) other=trixie mark=deb13 ;; *) other=bookworm mark=deb12 ;; esac
-mkdir -p "build/deb-$other" && cp dist/*~"$mark"_amd64.deb "build/deb-$other/"
+rm -rf "build/deb-$other" && mkdir -p "build/deb-$other" && cp dist/*~"$mark"_amd64.deb "build/deb-$other/"
 bash tests/install/displays_in_root.sh "$other" "build/deb-$other" "build/$preset"
 # The README's run command on a fresh machine of the other release: it
 # installs, builds and ends with its no-display line (about five minutes).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -10,9 +11,12 @@
 
 namespace tamaro::linux_env {
 
+// In one write: the waiting program and the saver it runs share stderr, and
+// a line written in pieces can be cut by the other's.
 void ErrorLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  std::string whole(line);
+  whole += '\n';
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
   std::fflush(stderr);
 }
 

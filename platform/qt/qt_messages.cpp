@@ -1,7 +1,8 @@
 #include "platform/qt/qt_messages.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 
 #include <QString>
 
@@ -24,7 +25,9 @@ bool IsLocaleNotice(QtMsgType type, const QString& message) {
 
 void OnMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtDebugMsg || IsRuntimeFolderNotice(type, message) || IsLocaleNotice(type, message)) return;
-  std::cerr << program_name << ": " << message.toStdString() << "\n";
+  // One write: idle start's waiting program writes to the same stderr.
+  const std::string line = std::string(program_name) + ": " + message.toStdString() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   if (type == QtFatalMsg) std::_Exit(1);
 }
 

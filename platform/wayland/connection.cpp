@@ -4,8 +4,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -135,7 +136,10 @@ void Connection::Flush() {
 // draw on.
 void Connection::Lost() {
   if (notifier_) notifier_->setEnabled(false);
-  std::cerr << message_prefix << "the connection to the Wayland display was lost\n";
+  // One write: idle start's waiting program writes to the same stderr.
+  std::string line(message_prefix);
+  line += "the connection to the Wayland display was lost\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::_Exit(1);
 }
 
