@@ -59,9 +59,9 @@ std::string_view BlockTitle(int block) {
 }
 
 Task FormActivate(RunTime& rt, WorkState& ws) {
-  // Departure: the one-second wait runs on the front-end's monotonic clock,
-  // so a run that starts just before midnight still waits one second, not
-  // for ever.
+  // Departure: the one-second wait runs on the run's own clock (its frame
+  // clock, from zero), so a run that starts just before midnight still waits
+  // one second, not for ever.
   const double start = rt.Timer();
   ws.StartTime = static_cast<float>(start);
   while (rt.Timer() < start + 1.0) co_await rt.DoEvents();
