@@ -69,7 +69,7 @@ bind /proc "$root/proc"
 bind /dev "$root/dev" --rbind
 # Downloaded packages are kept beside the roots, so that a build fetches
 # only what changed since the last.
-archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
+archives=$roots_cache/archives-$release
 mkdir -p "$archives/partial"
 bind "$archives" "$root/var/cache/apt/archives"
 mkdir -p "$root/build"

@@ -30,7 +30,8 @@ sources=$(echo "$sources" | awk -v host="$host" -v release="$release" \
   '$1 == "deb" { sub("^" host, release, $3); print }' | sort -u)
 
 packages=$(printf '%s\n' "$@" | sort -u | paste -sd, -)
-cache=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}
+source "$(dirname "$0")/root-mounts.sh"
+cache=$roots_cache
 mkdir -p "$cache"
 key=$(printf '%s\n%s\n%s\n%s\n' "$release" "$variant" "$packages" "$sources" | sha256sum | cut -c1-16)
 tarball="$cache/$release-$variant-$key.tar"

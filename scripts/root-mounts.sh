@@ -1,5 +1,10 @@
-# The mounts a clean Debian root is used with (scripts/debian-root.sh makes
-# the roots), for the scripts that build and test in one: sourced, it gives
+# Where clean Debian roots are kept, and the mounts a root is used with
+# (scripts/debian-root.sh makes the roots), for the scripts that build and
+# test in one: sourced, it gives
+#   roots_cache                    the folder the roots are kept in, outside
+#                                  the repository ($TAMARO_ROOTS, by default
+#                                  ~/.cache/tamaro/roots), with the packages
+#                                  apt downloads in the roots beside them
 #   bind SOURCE TARGET [--rbind]   a bind mount (recursive and a slave of
 #                                  the host's with --rbind), remembered;
 #                                  false where it cannot be made
@@ -10,6 +15,7 @@
 #                                  the folder kept, said on stderr
 #   end_processes_in ROOT          every process whose root is ROOT killed
 #                                  (what a test left running there)
+roots_cache=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}
 mounted=()
 bind() {  # source target [--rbind]
   mkdir -p "$2"

@@ -37,11 +37,11 @@ python3 tests/web/web_test.py chromium build/web "build/$preset/tamaro-render"
 # minutes each where the roots are kept, five more where they are made);
 # the packages' files and relations; the Debian 13 packages built again in
 # a clean root under another build folder, with the .scr and the page, and
-# compared byte for byte (about four minutes); the packages installed into clean roots of both
-# releases, with and without their recommends, and run there, and the
-# Debian 12 ones upgraded to Debian 13 (about ten minutes); the real-window
-# tests in a root of the other release (about eight minutes, eight more
-# where the root is made).
+# compared byte for byte (about four minutes); the packages installed into
+# clean roots of both releases, with and without their recommends, and run
+# there, and the Debian 12 ones upgraded to Debian 13 (about six minutes);
+# the real-window tests in a root of the other release (about eight
+# minutes, four more where the root is made).
 bash tests/commands/docs_test.sh "build/$preset"
 bash scripts/release.sh
 bash tests/commands/release_test.sh dist

@@ -34,12 +34,8 @@ done
 [ "$(grep -c . "$dist/SHA256SUMS")" = 11 ] || fail "SHA256SUMS names $(grep -c . "$dist/SHA256SUMS") files, not 11"
 
 work=$(mktemp -d)
-mounted=
-cleanup() {
-  [ -n "$mounted" ] && umount -R "$mounted"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/root-mounts.sh"
+trap 'leave_folder "$work" || true' EXIT
 host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 for mark in $marks; do
   case "$mark" in deb12) release=bookworm ;; deb13) release=trixie ;; esac
@@ -58,10 +54,10 @@ for mark in $marks; do
         fail "no $release root for its lintian"
     fi
     mkdir -p "$work/lintian-$release/tmp/debs" && cp "${debs[@]}" "$work/lintian-$release/tmp/debs/"
-    mount --bind /proc "$work/lintian-$release/proc" && mounted="$work/lintian-$release/proc"
+    bind /proc "$work/lintian-$release/proc" || fail "cannot mount /proc in the $release root"
     tags=$(chroot "$work/lintian-$release" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
       sh -c 'lintian -I --pedantic --tag-display-limit 0 /tmp/debs/*.deb' 2>&1 | grep -v '^running with root privileges')
-    umount "$mounted" && mounted=
+    unbind_all
   fi
   [ -z "$tags" ] || fail "lintian of $release: $tags"
   [ "$(dpkg-deb -f "${debs[0]}" Version)" = "$version~$mark" ] || fail "the $release package's version: $(dpkg-deb -f "${debs[0]}" Version)"

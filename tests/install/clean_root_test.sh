@@ -40,7 +40,7 @@ trap finish_up EXIT
 bind_root() { bind "$@" || { fail "cannot mount $1 on $2"; return 1; }; }
 
 started=$SECONDS
-archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives
+archives=$roots_cache/archives
 mkdir -p "$archives/partial"
 # The pristine root of a release, made once (and kept between runs, see
 # scripts/debian-root.sh) and copied for each case.

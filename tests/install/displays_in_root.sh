@@ -30,7 +30,7 @@ packages=$(cat "$source_dir/deps/displays-packages.txt" "$source_dir/deps/displa
 bash "$source_dir/scripts/debian-root.sh" "$release" apt "$root" $packages || { echo "FAIL: no $release root"; exit 1; }
 echo "displays on $release: the root ready in $((SECONDS - started)) s"
 bind /proc "$root/proc" && bind /sys "$root/sys" --rbind && bind /dev "$root/dev" --rbind || exit 1
-archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
+archives=$roots_cache/archives-$release
 mkdir -p "$archives/partial"
 bind "$archives" "$root/var/cache/apt/archives" || exit 1
 # The sources, read-only, where the tests' scripts are found.

@@ -21,7 +21,7 @@ trap 'echo "FAIL: stopped by a signal"; exit 1' TERM INT
 started=$SECONDS
 bash "$source_dir/scripts/debian-root.sh" "$release" apt "$root" || { echo "FAIL: no $release root"; exit 1; }
 bind /proc "$root/proc" || exit 1
-archives=${TAMARO_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tamaro/roots}/archives-$release
+archives=$roots_cache/archives-$release
 mkdir -p "$archives/partial"
 bind "$archives" "$root/var/cache/apt/archives" || exit 1
 mkdir -p "$root/root/tamaro"
