@@ -8,29 +8,48 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "surface/surface.h"
 
 namespace tamaro {
 
 // How a front-end shows a window's picture: from memory the display reads
-// (X11 shared memory), or by asking the toolkit to paint the changed area
-// from the surface (Qt's paint, GDI's WM_PAINT).
+// (X11 shared memory, Wayland buffers), or by asking the toolkit to paint the
+// changed area from the surface (Qt's paint, GDI's WM_PAINT). Where the
+// display reads the memory drawn into, the presenter says so when it sends a
+// picture, and reports when the display has taken it: until then the pixels
+// must not change.
 class Presenter {
  public:
+  // The report that the display has taken the pictures sent, at `now` on
+  // the clock a front-end stamps its reports with.
+  using TakenReport = std::function<void(double now)>;
+
   virtual ~Presenter() = default;
   // The memory a surface of the presenter's size draws into, or null: the
   // surface keeps its own pixels and the presenter reads them from there.
-  // Once Busy says false it may be other memory than before, holding the
-  // same picture (the display reads one buffer while the next is drawn).
+  // Once the display has taken a picture it may be other memory than
+  // before, holding the same picture (the display reads one buffer while
+  // the next is drawn).
   virtual std::uint32_t* pixels() { return nullptr; }
-  // True while the display may still read the memory drawn into: the
-  // pixels must not change until it is done.
-  virtual bool Busy() { return false; }
-  // Shows the pieces of the surface that changed.
-  virtual void Present(const Surface& surface, const ChangedRegion& changed) = 0;
+  // Shows the pieces of the surface that changed. True while the display
+  // reads the memory drawn into, until the presenter reports it taken.
+  virtual bool Present(const Surface& surface, const ChangedRegion& changed) = 0;
   // The window was uncovered: shows that rectangle of the picture again.
-  virtual void Expose(const Surface& surface, const Rect& area) = 0;
+  // True as for Present.
+  virtual bool Expose(const Surface& surface, const Rect& area) = 0;
+
+  // Where its reports go (the canvas's).
+  void set_taken(TakenReport taken) { taken_ = std::move(taken); }
+
+ protected:
+  void Taken(double now) {
+    if (taken_) taken_(now);
+  }
+
+ private:
+  TakenReport taken_;
 };
 
 class Canvas {
@@ -40,22 +59,28 @@ class Canvas {
   // A new presenter and a new surface of `width` x `height` device pixels
   // at the display's DPI and device pixel ratio, drawing in points with the
   // text hook. The pen settings belong to the window: they carry over.
-  void Resize(int width, int height, double dpi, double dpr, const PresenterMaker& make, TextHook text);
+  // `taken` hears the presenter's reports that the display took a picture
+  // it was reading.
+  void Resize(int width, int height, double dpi, double dpr, const PresenterMaker& make, TextHook text,
+              Presenter::TakenReport taken = {});
 
   Surface& surface() { return *surface_; }
   const Surface& surface() const { return *surface_; }
   // True while the display still reads the memory the surface draws into:
-  // frames wait. Once it is done, the surface draws on in the memory the
-  // presenter gives.
-  bool Busy();
+  // frames wait. Once the presenter reports it taken, the surface draws on
+  // in the memory the presenter gives.
+  bool held() const { return held_; }
   // What changed since the last call goes to the display; nothing drawn,
   // nothing sent.
   void Present();
   void Expose(const Rect& area);
 
  private:
+  void FollowPresenter();
+
   std::unique_ptr<Presenter> presenter_;  // before the surface: it outlives it
   std::unique_ptr<Surface> surface_;
+  bool held_ = false;
 };
 
 }  // namespace tamaro

@@ -131,4 +131,21 @@ std::string CommandLineText(const std::vector<std::string>& args) {
   return line;
 }
 
+std::optional<std::uint32_t> IdleTimeSetting(std::string_view text) {
+  std::uint32_t unit = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 's': unit = 1; text.remove_suffix(1); break;
+      case 'm': unit = 60; text.remove_suffix(1); break;
+      case 'h': unit = 60 * 60; text.remove_suffix(1); break;
+      default: break;
+    }
+  }
+  std::uint32_t count = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (count == 0 || count > kLongestIdleSeconds / unit) return std::nullopt;
+  return count * unit;
+}
+
 }  // namespace tamaro

@@ -30,8 +30,17 @@ enum class StartAction {
 StartAction Dispatch(std::string_view line, bool in_daemon_window = false);
 
 // The TIME of "--idle TIME" or "--idle=TIME" (empty for "--idle" alone);
-// IdleTimeSetting (shell/idle_start.h) reads it.
+// IdleTimeSetting reads it.
 std::string_view IdleArgument(std::string_view line);
+
+// The longest idle time the mode takes: a day.
+inline constexpr std::uint32_t kLongestIdleSeconds = 24 * 60 * 60;
+
+// The idle time "--idle TIME" gives, in seconds: a whole number of seconds,
+// or of minutes or hours with "m" or "h" after it ("600", "600s", "10m",
+// "1h"), from 1 s to a day. None for anything else.
+std::optional<std::uint32_t> IdleTimeSetting(std::string_view text);
+
 
 // The window that "/c:N" or "/c N" names: the settings page that asks for
 // the dialog as its child. None for any other line, for 0, or for a number

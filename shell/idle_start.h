@@ -10,19 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "shell/command_line.h"
+
 namespace tamaro {
 
 // What the mode's own error lines begin with: the saver it runs writes to
 // the same output, and says "tamaro: ".
 inline constexpr std::string_view kIdleSpeaker = "tamaro --idle: ";
-
-// The longest idle time the mode takes: a day.
-inline constexpr std::uint32_t kLongestIdleSeconds = 24 * 60 * 60;
-
-// The idle time "--idle TIME" gives, in seconds: a whole number of seconds,
-// or of minutes or hours with "m" or "h" after it ("600", "600s", "10m",
-// "1h"), from 1 s to a day. None for anything else.
-std::optional<std::uint32_t> IdleTimeSetting(std::string_view text);
 
 // Where the idle notices come from, as the event log and the errors name it.
 enum class IdleSource {

@@ -116,7 +116,7 @@ void Screens::Resize(WindowId id, Window& window) {
   window.canvas.Resize(
       window.monitor.width, window.monitor.height, window.monitor.dpi, window.monitor.dpr,
       [this, id](int width, int height) { return front_end_.NewPresenter(id, width, height); },
-      Leaning(front_end_.SaverText()));
+      Leaning(front_end_.SaverText()), [this](double) { Rewake(); });
   window.run.Attach(window.canvas.surface());
 }
 
@@ -172,9 +172,10 @@ void Screens::Look(double now) {
 
 // A window nobody sees is left out: it runs no frame and presents nothing,
 // and a display that holds its last picture holds no other window's frames.
+// While a display reads a picture, the frames wait for its report that it
+// took it.
 void Screens::RunFrames(double now) {
-  for (auto& [id, window] : windows_)
-    if (window->sight.seen() && window->canvas.Busy()) return;
+  if (FramesHeld()) return;
   for (auto& [id, window] : windows_) {
     if (window->sight.seen() && !window->run.RunFrames(now)) {
       stopped_ = true;
@@ -397,6 +398,20 @@ void Screens::CloseHintAndRestart(double now) {
   for (auto& [id, window] : windows_) window->run.Start(now);
 }
 
+bool Screens::FramesHeld() const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const auto& w) { return w.second->sight.seen() && w.second->canvas.held(); });
+}
+
+// While the frames wait for a display, the core still wakes for what does
+// not wait with them: a window whose frame callback is late (its display
+// may hold its picture for good), and the input look's question.
+double Screens::HeldWake() const {
+  double at = looks.input ? looks.input_at() : kNoWake;
+  for (const auto& [id, window] : windows_) at = std::min(at, window->sight.late_at());
+  return at;
+}
+
 void Screens::Rewake() {
   const bool any_seen =
       std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->sight.seen(); });
@@ -404,8 +419,10 @@ void Screens::Rewake() {
       std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.second->sight.seen(); });
   if (hint_.up())
     wake_at_ = hint_.deadline();
-  else if (shown_ && !stopped_ && any_seen)
+  else if (shown_ && !stopped_ && any_seen && !FramesHeld())
     wake_at_ = frames_.next();
+  else if (shown_ && !stopped_ && any_seen)
+    wake_at_ = HeldWake();
   else
     wake_at_ = kNoWake;
   // Nobody sees some window: the power look's wake, for a front-end that

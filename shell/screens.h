@@ -8,7 +8,7 @@
 // saver's time: each report returns with the front-end's one wake set to
 // when the core next needs one. A front-end (shell/front_end.h) reports
 // events here, each with the time it came, and does what it is told. The
-// rules live in units of their own: the hint's (shell/hint_state.h), a
+// rules live in units of their own: the hint's (shell/exit_hint.h), a
 // window's run and seed (shell/window_run.h), what can be seen and when to
 // look (shell/visibility.h); here are the windows, the scheduling and the
 // routing between them.
@@ -33,7 +33,7 @@
 #include "engine/work_state.h"
 #include "shell/canvas.h"
 #include "shell/front_end.h"
-#include "shell/hint_state.h"
+#include "shell/exit_hint.h"
 #include "shell/visibility.h"
 #include "shell/window_run.h"
 
@@ -88,9 +88,10 @@ class Screens : private RunOwner {
   // application is no activation, and the runs go on.
   void Show(Point pointer, double now);
   // The wake the core asked for came, at `now`: the hint's time is up, or
-  // every window's frames due are run and what changed presented (while a
-  // display still reads a window's last picture, the frames wait), and the
-  // looks due are asked for. The next wake is asked through WakeAt.
+  // every window's frames due are run and what changed presented, and the
+  // looks due are asked for. While a display still reads a window's last
+  // picture the frames wait, with no wake for them, until its presenter
+  // reports it taken. The next wake is asked through WakeAt.
   void Wake(double now);
   // A key on a saver window. It brings the hint on the monitor under the
   // pointer; while the hint is up it is the hint's key.
@@ -172,6 +173,9 @@ class Screens : private RunOwner {
   // Null for an unknown window.
   Window* Find(WindowId id) const;
   void RunFrames(double now);
+  // Some window anybody sees waits for its display to take its picture.
+  bool FramesHeld() const;
+  double HeldWake() const;
   // Windows whose frame callbacks are late are unseen.
   void FindLateWindows(double now);
   void Look(double now);

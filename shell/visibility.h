@@ -32,6 +32,8 @@ class Sight {
   void FrameCame() { asked_ = -1; }
   // Seen, but its callback outstanding for over kUnseenAfter at `now`.
   bool Late(double now) const { return seen_ && asked_ >= 0 && now - asked_ > kUnseenAfter; }
+  // When it will be late, if its callback does not come (kNoWake: never).
+  double late_at() const { return seen_ && asked_ >= 0 ? asked_ + kUnseenAfter + WakeGrid::kSlack : kNoWake; }
 
  private:
   bool seen_ = true;
@@ -53,6 +55,8 @@ class Looks {
 
   // At a wake at `now`: whether the input look asks the display.
   bool InputAsksDisplay(double now) const { return now + WakeGrid::kSlack >= input_at_; }
+  // When the input look next asks the display.
+  double input_at() const { return input_at_; }
   // The display answered about the input at `now`.
   void InputAnswered(double now) { input_at_ = now + kInputPeriod; }
   // At a wake at `now`: whether the power look is due; if so it is taken.

@@ -40,7 +40,8 @@ HackWindow::HackWindow(xcb_connection_t* connection, std::uint32_t target)
   // A child of the target, covering it: the daemon's window stays its own.
   setParent(QWindow::fromWinId(static_cast<WId>(target_)));
   setGeometry(0, 0, width_, height_);
-  display_ = ShmDisplay::Open(no_display_);
+  display_ = x11::ShmDisplay::Open(connection_, no_display_);
+  if (display_) shm_watch_ = std::make_unique<ShmWatch>(*display_);
   screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*this));
   Report();
 
@@ -104,6 +105,7 @@ std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int hei
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
                                 devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_, why);
   screens_->PresentingBy(shared_ ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
+  if (shm_watch_) shm_watch_->ReadSoon();
   return presenter;
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/x11_presenter.h"
+#include "platform/qt/paint_presenter.h"
 #include "shell/screens.h"
 
 struct xcb_connection_t;
@@ -61,7 +61,8 @@ class HackWindow : public QRasterWindow, private FrontEnd, private QAbstractNati
   int width_ = 0, height_ = 0;
   bool shared_ = false;
   std::string no_display_;
-  std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::unique_ptr<x11::ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::unique_ptr<ShmWatch> shm_watch_;
   std::unique_ptr<Screens> screens_;
   QTimer wake_;  // the one wake, single-shot
 };

@@ -11,13 +11,16 @@
 #include <xcb/xcb.h>
 
 #include "platform/qt/qt_text.h"
-#include "platform/qt/x11_heads.h"
-#include "platform/qt/x11_input.h"
+#include "platform/qt/qt_xcb.h"
+#include "platform/x11/heads.h"
+#include "platform/x11/input.h"
 
 namespace tamaro::qt {
 
 QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
-  display_ = ShmDisplay::Open(no_display_);
+  x11_ = QtXcbConnection();
+  display_ = x11::ShmDisplay::Open(x11_, no_display_);
+  if (display_) shm_watch_ = std::make_unique<ShmWatch>(*display_);
   ReportMonitors();
   connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
     Follow(screen);
@@ -32,9 +35,8 @@ QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
   wake_.setTimerType(Qt::PreciseTimer);
   connect(&wake_, &QTimer::timeout, this, [this] { screens_.Wake(SteadySeconds()); });
   if (X11()) {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-      x11_ = x11->connection();
-      dpms_ = std::make_unique<DpmsWatch>(x11_);
+    if (x11_) {
+      dpms_ = std::make_unique<x11::DpmsWatch>(x11_);
       screens_.looks.power = true;  // DPMS sends no notice: it is asked
     }
     screens_.looks.input = true;  // the grab is looked at
@@ -85,7 +87,7 @@ void QtSaver::ReportMonitors(QScreen* leaving) {
   }
   QScreen* primary = QGuiApplication::primaryScreen();
   if (QGuiApplication::platformName() == QLatin1String("xcb") && primary && primary != leaving) {
-    const std::vector<Rect> heads = XineramaHeads();
+    const std::vector<Rect> heads = x11::XineramaHeads(x11_);
     for (const Rect& head : HeadsLeftOver(areas, heads)) {
       const auto index = static_cast<std::uintptr_t>(std::find(heads.begin(), heads.end(), head) - heads.begin());
       monitors.push_back(Monitor{kHeadKey + index, head, head.x1 - head.x0, head.y1 - head.y0,
@@ -120,7 +122,10 @@ void QtSaver::PlaceWindow(WindowId window, const Monitor& monitor) {
   if (SaverWindow* w = Find(window)) w->Place(monitor);
 }
 
-void QtSaver::CloseWindow(WindowId window) { windows_.erase(window); }
+void QtSaver::CloseWindow(WindowId window) {
+  windows_.erase(window);
+  if (shm_watch_) shm_watch_->ReadSoon();
+}
 
 void QtSaver::ShowWindow(WindowId window) {
   SaverWindow* w = Find(window);
@@ -130,10 +135,11 @@ void QtSaver::ShowWindow(WindowId window) {
     w->show();  // placed over its head, past the window manager
   else
     w->showFullScreen();
-  if (x11_) SelectVisibility(x11_, static_cast<std::uint32_t>(w->winId()));
+  if (x11_) x11::SelectVisibility(x11_, static_cast<std::uint32_t>(w->winId()));
 }
 
 void QtSaver::FocusWindow(WindowId window) {
+  keyboard_window_ = window;
   if (SaverWindow* w = Find(window)) {
     w->activateWindow();
     w->setFocus();
@@ -148,6 +154,7 @@ std::unique_ptr<Presenter> QtSaver::NewPresenter(WindowId window, int width, int
                                 w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared, why);
   w->UsePresenter(shared);
   screens_.PresentingBy(shared ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
+  if (shm_watch_) shm_watch_->ReadSoon();
   return presenter;
 }
 
@@ -159,9 +166,9 @@ bool QtSaver::X11() { return QGuiApplication::platformName() == QLatin1String("x
 
 void QtSaver::Show() {
   screens_.Show(Pointer(), SteadySeconds());
-  // The window under the pointer takes the keyboard once it is mapped.
+  // The window the core gave the keyboard takes it once it is mapped.
   QTimer::singleShot(0, this, [this] {
-    FocusWindow(screens_.UnderPointer(Pointer()));
+    FocusWindow(keyboard_window_);
     HoldInput();
   });
 }
@@ -175,15 +182,19 @@ void QtSaver::WakeAt(double at) {
 // the window that takes the input (the hint while it is up), taken again
 // whenever it was lost, with the input focus, and the saver kept above, so
 // that nothing typed reaches a window the user cannot see and a window that
-// opens meanwhile stays below. A grab already held is only confirmed.
+// opens meanwhile stays below. A grab already held is only confirmed. The
+// grab is on the window that has the keyboard (or, where that one went with
+// its monitor, on any of them): input anywhere comes to the program's
+// windows, and the core routes it by where the pointer was.
 void QtSaver::HoldInput() {
-  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(screens_.UnderPointer(Pointer()));
+  QWidget* holder = hint_ && hint_->isVisible() ? static_cast<QWidget*>(hint_.data()) : Find(keyboard_window_);
+  if (!holder && !windows_.empty()) holder = windows_.begin()->second.get();
   if (!holder || !holder->isVisible() || !holder->windowHandle()) return;
   if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
     for (auto& [id, window] : windows_) window->raise();
     holder->raise();
   }
-  input_held_ = qt::HoldInput(*holder->windowHandle());
+  input_held_ = x11_ && x11::GrabInput(x11_, static_cast<std::uint32_t>(holder->winId()));
   input_holder_ = holder;
   screens_.InputHeld(input_held_, SteadySeconds());
 }
@@ -220,7 +231,7 @@ bool QtSaver::OnNativeEvent(const void* message) {
   const auto& visibility = *static_cast<const xcb_visibility_notify_event_t*>(message);
   for (auto& [id, window] : windows_) {
     if (static_cast<xcb_window_t>(window->winId()) != visibility.window) continue;
-    obscured_[id] = !VisibilitySeen(visibility);
+    obscured_[id] = !x11::VisibilitySeen(visibility);
     ReportSeen(id);
   }
   return false;

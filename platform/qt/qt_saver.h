@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/qt/paint_presenter.h"
 #include "platform/qt/saver_window.h"
-#include "platform/qt/x11_seen.h"
-#include "platform/qt/x11_presenter.h"
+#include "platform/x11/seen.h"
 #include "shell/screens.h"
 
 namespace tamaro::qt {
@@ -69,15 +69,17 @@ class QtSaver : public QObject, private FrontEnd {
   SaverWindow* Find(WindowId id) const;
 
   std::string no_display_;
-  std::unique_ptr<ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::unique_ptr<x11::ShmDisplay> display_;  // before the screens: it outlives every presenter
+  std::unique_ptr<ShmWatch> shm_watch_;
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   QPointer<HintWindow> hint_;
   QTimer wake_;  // the one wake, single-shot
+  WindowId keyboard_window_ = -1;  // the saver window the core gave the keyboard
   bool input_held_ = false;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
   xcb_connection_t* x11_ = nullptr;
-  std::unique_ptr<DpmsWatch> dpms_;
+  std::unique_ptr<x11::DpmsWatch> dpms_;
   std::optional<bool> lit_;         // the monitors' power, once DPMS said
   std::map<WindowId, bool> obscured_;
   std::unique_ptr<QAbstractNativeEventFilter> native_filter_;

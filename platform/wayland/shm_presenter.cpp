@@ -1,5 +1,7 @@
 #include "platform/wayland/shm_presenter.h"
 
+#include "shell/front_end.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+
+#include "shell/front_end.h"
 
 namespace tamaro::wayland {
 namespace {
@@ -63,12 +67,16 @@ WaylandShmPresenter::~WaylandShmPresenter() {
 
 std::uint32_t* WaylandShmPresenter::pixels() { return buffers_.empty() ? nullptr : Pixels(ring_.drawing()); }
 
-bool WaylandShmPresenter::Busy() {
-  if (buffers_.empty() || state_.closed) return false;
-  if (!state_.configured) return true;
-  if (!ring_.held(ring_.drawing())) return false;
+// The picture may change where the compositor reads none of it: in the
+// buffer drawn in, or, where the compositor holds that one, in a released
+// buffer brought up to date. Nothing waits on a closed surface; before the
+// first configure nothing can go, and the picture waits.
+bool WaylandShmPresenter::Free() {
+  if (buffers_.empty() || state_.closed) return true;
+  if (!state_.configured) return false;
+  if (!ring_.held(ring_.drawing())) return true;
   const std::optional<BufferRing::Move> move = ring_.Next();
-  if (!move) return true;
+  if (!move) return false;
   const std::uint32_t* from = Pixels(move->from);
   std::uint32_t* to = Pixels(move->to);
   for (const Rect& r : move->copy.rects())
@@ -76,7 +84,15 @@ bool WaylandShmPresenter::Busy() {
       const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
       std::memcpy(to + at, from + at, static_cast<std::size_t>(r.x1 - r.x0) * 4);
     }
-  return false;
+  return true;
+}
+
+// A picture that waited may change now: the report that it was taken.
+void WaylandShmPresenter::ReportFree() {
+  if (waiting_ && Free()) {
+    waiting_ = false;
+    Taken(SteadySeconds());
+  }
 }
 
 namespace {
@@ -94,18 +110,21 @@ SurfaceState::~SurfaceState() {
   if (frame) wl_callback_destroy(frame);
 }
 
-void WaylandShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
+bool WaylandShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
   for (const Rect& r : changed.rects()) Add(r);
   Send();
+  return waiting_ = !Free();
 }
 
-void WaylandShmPresenter::Expose(const Surface&, const Rect& area) {
+bool WaylandShmPresenter::Expose(const Surface&, const Rect& area) {
   Add(area);
   Send();
+  return waiting_ = !Free();
 }
 
 void WaylandShmPresenter::SendWaiting() {
   if (!damage_.empty()) Send();
+  ReportFree();
 }
 
 std::uint32_t* WaylandShmPresenter::Pixels(int b) const {
@@ -142,7 +161,9 @@ void WaylandShmPresenter::Send() {
 
 void WaylandShmPresenter::Released(wl_buffer* buffer) {
   const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
-  if (it != buffers_.end()) ring_.Released(static_cast<int>(it - buffers_.begin()));
+  if (it == buffers_.end()) return;
+  ring_.Released(static_cast<int>(it - buffers_.begin()));
+  ReportFree();
 }
 
 void WaylandShmPresenter::OnRelease(void* data, wl_buffer* buffer) { static_cast<WaylandShmPresenter*>(data)->Released(buffer); }

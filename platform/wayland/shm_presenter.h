@@ -1,8 +1,9 @@
 // A Wayland surface's picture from shared memory: a few buffers in one
 // pool, the picture drawn in one of them (platform/wayland/buffer_ring.h).
-// Each wake sends the buffer drawn in with the damage since the last
+// Each frame sends the buffer drawn in with the damage since the last
 // commit; while the compositor holds it, the picture moves on to a released
-// buffer, brought up to date first.
+// buffer, brought up to date first, and where none is, the presenter reports
+// when one is released.
 #pragma once
 
 #include <cstddef>
@@ -64,14 +65,17 @@ class WaylandShmPresenter : public Presenter {
   std::uint32_t* pixels() override;
   // Frames wait for the first configure, and while the compositor holds
   // every buffer; otherwise the picture is in a buffer it does not read.
-  bool Busy() override;
-  void Present(const Surface& surface, const ChangedRegion& changed) override;
-  void Expose(const Surface& surface, const Rect& area) override;
+  // A buffer released, or the first configure, is the report that the
+  // picture may change again.
+  bool Present(const Surface& surface, const ChangedRegion& changed) override;
+  bool Expose(const Surface& surface, const Rect& area) override;
   // What waited for a configure goes now.
   void SendWaiting();
 
  private:
   std::uint32_t* Pixels(int b) const;
+  bool Free();
+  void ReportFree();
   void Add(const Rect& r);
   void Send();
   void Released(wl_buffer* buffer);
@@ -83,6 +87,7 @@ class WaylandShmPresenter : public Presenter {
   BufferRing ring_;
   ChangedRegion damage_;  // what changed since the last commit
   int width_, height_;
+  bool waiting_ = false;  // the picture must not change until a buffer is free
 };
 
 }  // namespace tamaro::wayland

@@ -93,10 +93,15 @@ char32_t Character(const EmscriptenKeyboardEvent& event) {
 // ImageData (red first) copied from the surface's pixels.
 class CanvasPresenter : public Presenter {
  public:
-  void Present(const Surface& surface, const ChangedRegion& changed) override {
+  // The canvas copies the pixels at once: nothing is held.
+  bool Present(const Surface& surface, const ChangedRegion& changed) override {
     for (const Rect& r : changed.rects()) Put(surface, r);
+    return false;
   }
-  void Expose(const Surface& surface, const Rect& area) override { Put(surface, area); }
+  bool Expose(const Surface& surface, const Rect& area) override {
+    Put(surface, area);
+    return false;
+  }
 
  private:
   void Put(const Surface& surface, const Rect& area) {

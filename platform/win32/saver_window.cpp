@@ -40,11 +40,16 @@ Point MessagePointer() {
 class GdiPresenter : public Presenter {
  public:
   explicit GdiPresenter(HWND window) : window_(window) {}
-  void Present(const Surface&, const ChangedRegion& changed) override {
-    if (!IsWindowVisible(window_)) return;
+  // WM_PAINT reads the surface's own pixels: nothing is held.
+  bool Present(const Surface&, const ChangedRegion& changed) override {
+    if (!IsWindowVisible(window_)) return false;
     for (const Rect& r : changed.rects()) Expose(r);
+    return false;
   }
-  void Expose(const Surface&, const Rect& area) override { Expose(area); }
+  bool Expose(const Surface&, const Rect& area) override {
+    Expose(area);
+    return false;
+  }
 
  private:
   void Expose(const Rect& r) {

@@ -15,13 +15,18 @@ namespace tamaro {
 
 struct FakePresenter : Presenter {
   explicit FakePresenter(std::vector<Rect>* into) : sent(into) {}
-  bool Busy() override { return busy; }
-  void Present(const Surface&, const ChangedRegion& changed) override {
+  // While `hold`, the display reads each picture sent until Take.
+  bool Present(const Surface&, const ChangedRegion& changed) override {
     for (const Rect& r : changed.rects()) sent->push_back(r);
+    return hold;
   }
-  void Expose(const Surface&, const Rect& area) override { sent->push_back(area); }
+  bool Expose(const Surface&, const Rect& area) override {
+    sent->push_back(area);
+    return hold;
+  }
+  void Take(double now) { Taken(now); }
   std::vector<Rect>* sent;
-  bool busy = false;
+  bool hold = false;
 };
 
 // Records what the core asks of it.

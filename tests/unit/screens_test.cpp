@@ -341,8 +341,9 @@ TEST(Screens, TheHintsPicture) {
 }
 
 // Each wake presents the pieces that changed, nothing when nothing did; a
-// presenter whose display still reads the last picture holds every frame.
-TEST(Screens, WakesPresentWhatChangedAndWaitForABusyDisplay) {
+// presenter whose display still reads the last picture holds every frame,
+// with no wake for them, until it reports the picture taken.
+TEST(Screens, WakesPresentWhatChangedAndWaitForADisplayToTakeThePicture) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
   rig.front_end.sent[0].clear();
   rig.screens.Wake(rig.front_end.now += 1.0 / 30);
@@ -350,13 +351,16 @@ TEST(Screens, WakesPresentWhatChangedAndWaitForABusyDisplay) {
   rig.Show();
   rig.Run(1.5);  // past the one-second wait: the title and the first rings
   ASSERT_FALSE(rig.front_end.sent[0].empty());
+  rig.front_end.presenters[0]->hold = true;
+  while (rig.front_end.wake < kNoWake) rig.Run(1.0 / 30);  // up to the first picture held
   const std::size_t sent = rig.front_end.sent[0].size();
   const std::uint64_t written = rig.screens.surface(0)->pixels_written();
-  rig.front_end.presenters[0]->busy = true;
-  EXPECT_GT(rig.Run(1.0), 25) << "the wakes go on";
+  EXPECT_EQ(rig.Run(1.0), 0) << "no wake while the display reads";
   EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[0].size(), sent);
-  rig.front_end.presenters[0]->busy = false;
+  rig.front_end.presenters[0]->hold = false;
+  rig.front_end.presenters[0]->Take(rig.front_end.now);
+  EXPECT_LE(rig.front_end.wake, rig.front_end.now) << "the frames go on at once";
   rig.Run(0.5);
   EXPECT_GT(rig.screens.surface(0)->pixels_written(), written);
   rig.screens.Expose(0, Rect{1, 2, 3, 4});
@@ -433,6 +437,11 @@ TEST(Screens, AWindowNobodySeesDoesNoWork) {
   Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
   rig.Show();
   rig.Run(2.0);
+  rig.front_end.presenters[1]->hold = true;  // the compositor keeps its last buffer
+  rig.Run(0.1);
+  const std::int64_t held = rig.screens.frames(0);
+  rig.Run(0.5);
+  ASSERT_EQ(rig.screens.frames(0), held) << "window 1's display reads its picture: every frame waits";
   rig.Seen(1, false);
   EXPECT_TRUE(rig.log.Has("window 1 unseen"));
   EXPECT_FALSE(rig.screens.seen(1));
@@ -440,13 +449,13 @@ TEST(Screens, AWindowNobodySeesDoesNoWork) {
   const std::uint64_t written = rig.screens.surface(1)->pixels_written();
   const std::size_t sent = rig.front_end.sent[1].size();
   const std::int64_t other = rig.screens.frames(0);
-  rig.front_end.presenters[1]->busy = true;  // the compositor keeps its last buffer
   rig.Run(3.0);
   EXPECT_EQ(rig.screens.frames(1), stood);
   EXPECT_EQ(rig.screens.surface(1)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[1].size(), sent);
   EXPECT_NEAR(double(rig.screens.frames(0) - other), 3 * 60, 3) << "the other window draws at its pace";
-  rig.front_end.presenters[1]->busy = false;
+  rig.front_end.presenters[1]->hold = false;
+  rig.front_end.presenters[1]->Take(rig.front_end.now);
   rig.front_end.now += 0.01;
   rig.Seen(1, true);
   EXPECT_TRUE(rig.log.Has("window 1 seen"));
@@ -506,6 +515,24 @@ TEST(Screens, AFrameCallbackThatDoesNotComeMeansUnseen) {
   rig.FrameCame(0);
   EXPECT_TRUE(rig.screens.seen(0));
   EXPECT_TRUE(rig.log.Has("window 0 seen"));
+}
+
+// A display that holds a window's picture and stops repainting its output
+// (no buffer released, no callback): the frames wait with no wake for them,
+// but the core wakes when the callback is late, the window is unseen, and
+// the others draw on.
+TEST(Screens, AHeldPictureWhoseCallbackNeverComesHoldsNobodyForLong) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.Show();
+  rig.Run(1.5);
+  rig.front_end.presenters[1]->hold = true;
+  rig.FrameAsked(1);
+  const int wakes = rig.Run(Sight::kUnseenAfter + 0.1);
+  EXPECT_LT(wakes, 10) << "no frame wakes while the picture is held";
+  EXPECT_TRUE(rig.log.Has("window 1 unseen"));
+  const std::int64_t before = rig.screens.frames(0);
+  rig.Run(1.0);
+  EXPECT_NEAR(double(rig.screens.frames(0) - before), 60, 3) << "window 0 draws at its pace";
 }
 
 // The stop frame (the page's ?stop=): every run stops once window 0 has

@@ -7,7 +7,6 @@
 #include "shell/command_line.h"
 #include "engine/pacing_clock.h"
 #include "shell/exit_hint.h"
-#include "shell/hint_state.h"
 #include "shell/visibility.h"
 
 namespace tamaro {

@@ -5,9 +5,9 @@
 #include <xcb/dpms.h>
 #include <xcb/xcb.h>
 
-#include "platform/qt/x11_seen.h"
+#include "platform/x11/seen.h"
 
-namespace tamaro::qt {
+namespace tamaro::x11 {
 namespace {
 
 TEST(X11Seen, DpmsPowerLevels) {
@@ -43,4 +43,4 @@ TEST(X11Seen, VisibilityNotices) {
 }
 
 }  // namespace
-}  // namespace tamaro::qt
+}  // namespace tamaro::x11

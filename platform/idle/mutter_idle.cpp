@@ -1,4 +1,4 @@
-#include "platform/linux/mutter_idle.h"
+#include "platform/idle/mutter_idle.h"
 
 #include <cstring>
 #include <ctime>

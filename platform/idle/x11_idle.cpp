@@ -1,4 +1,4 @@
-#include "platform/linux/x11_idle.h"
+#include "platform/idle/x11_idle.h"
 
 #include <cstdlib>
 #include <ctime>

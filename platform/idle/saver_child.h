@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/linux/idle_watch.h"
+#include "platform/idle/idle_watch.h"
 #include "shell/idle_start.h"
 
 namespace tamaro::linux_idle {

@@ -1,11 +1,11 @@
-#include "platform/qt/x11_seen.h"
+#include "platform/x11/seen.h"
 
 #include <cstdlib>
 
 #include <xcb/dpms.h>
 #include <xcb/xcb.h>
 
-namespace tamaro::qt {
+namespace tamaro::x11 {
 
 bool DpmsLit(const xcb_dpms_info_reply_t& reply) {
   return !reply.state || reply.power_level == XCB_DPMS_DPMS_MODE_ON;
@@ -39,4 +39,4 @@ std::optional<bool> DpmsWatch::Lit() {
   return lit;
 }
 
-}  // namespace tamaro::qt
+}  // namespace tamaro::x11

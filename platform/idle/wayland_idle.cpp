@@ -1,4 +1,4 @@
-#include "platform/linux/wayland_idle.h"
+#include "platform/idle/wayland_idle.h"
 
 #include <cerrno>
 #include <cstring>

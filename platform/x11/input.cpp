@@ -1,15 +1,13 @@
-#include "platform/qt/x11_input.h"
+#include "platform/x11/input.h"
 
-#include <QWindow>
+#include <xcb/xcb.h>
 
-#include "platform/qt/xcb_util.h"
+#include "platform/x11/xcb_util.h"
 
-namespace tamaro::qt {
+namespace tamaro::x11 {
 
-bool HoldInput(QWindow& window) {
-  xcb_connection_t* connection = QtXcbConnection();
-  if (!connection) return false;
-  const auto id = static_cast<xcb_window_t>(window.winId());
+bool GrabInput(xcb_connection_t* connection, std::uint32_t window) {
+  const xcb_window_t id = window;
   // Every request goes out before any reply is read: one round trip.
   const xcb_get_input_focus_cookie_t focus = xcb_get_input_focus(connection);
   const xcb_grab_keyboard_cookie_t keyboard =
@@ -34,4 +32,4 @@ bool HoldInput(QWindow& window) {
          pointer_reply->status == XCB_GRAB_STATUS_SUCCESS;
 }
 
-}  // namespace tamaro::qt
+}  // namespace tamaro::x11

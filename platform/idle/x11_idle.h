@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/idle_watch.h"
+#include "platform/idle/idle_watch.h"
 #include "shell/idle_start.h"
 
 struct xcb_connection_t;

@@ -1,6 +1,6 @@
 // Whether anybody can see the saver's windows on X11: the monitors' power
 // state (the DPMS extension's, asked at the saver's slow wakes, as the
-// server sends no notice of it through Qt) and each window's visibility
+// server sends no notice of it) and each window's visibility
 // (the core protocol's notice of a window fully covered).
 #pragma once
 
@@ -11,7 +11,7 @@ struct xcb_connection_t;
 struct xcb_dpms_info_reply_t;
 struct xcb_visibility_notify_event_t;
 
-namespace tamaro::qt {
+namespace tamaro::x11 {
 
 // The monitors are lit: DPMS says on, or it is disabled (then the server
 // never powers them down). Standby, suspend and off are unlit.
@@ -35,4 +35,4 @@ class DpmsWatch {
   bool present_ = false;
 };
 
-}  // namespace tamaro::qt
+}  // namespace tamaro::x11

@@ -11,7 +11,7 @@
 
 #include <systemd/sd-bus.h>
 
-#include "platform/linux/idle_watch.h"
+#include "platform/idle/idle_watch.h"
 #include "shell/idle_start.h"
 
 

@@ -1,4 +1,4 @@
-#include "shell/hint_state.h"
+#include "shell/exit_hint.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/linux/saver_child.h"
+#include "platform/idle/saver_child.h"
 
 #include <cerrno>
 #include <csignal>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/idle_watch.h"
+#include "platform/idle/idle_watch.h"
 #include "shell/idle_start.h"
 
 struct ext_idle_notification_v1;

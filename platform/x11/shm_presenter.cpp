@@ -1,9 +1,5 @@
-#include "platform/qt/x11_presenter.h"
+#include "platform/x11/shm_presenter.h"
 
-#include "platform/qt/surface_image.h"
-#include "platform/qt/xcb_util.h"
-
-#include <QGuiApplication>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -13,8 +9,9 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/xcb_util.h"
 
-namespace tamaro::qt {
+namespace tamaro::x11 {
 namespace {
 
 // The visual of a window: true colour with red, green and blue in the low
@@ -44,30 +41,37 @@ bool PixelsMatch(xcb_connection_t* c, std::uint32_t window, std::uint8_t& depth,
 
 }  // namespace
 
-std::unique_ptr<ShmDisplay> ShmDisplay::Open(std::string& why) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !QtXcbConnection())
-    return why = "the display is not X11", nullptr;
+std::unique_ptr<ShmDisplay> ShmDisplay::Open(xcb_connection_t* windows, std::string& why) {
+  if (!windows) return why = "the display is not X11", nullptr;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
     xcb_disconnect(c);
     return why = "cannot open a second connection to the display", nullptr;
   }
-  return std::unique_ptr<ShmDisplay>(new ShmDisplay(c));
+  return std::unique_ptr<ShmDisplay>(new ShmDisplay(windows, c));
 }
 
 ShmDisplay::~ShmDisplay() { xcb_disconnect(connection_); }
 
-void ShmDisplay::ReadCompletions() {
+int ShmDisplay::fd() const { return xcb_get_file_descriptor(connection_); }
+
+// A put-image the server could not do (the window went) sends an error, not
+// the word: the picture is as good as taken.
+void ShmDisplay::Read(double now) {
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    const XcbReply<xcb_generic_event_t> owned(event);
     if ((event->response_type & 0x7F) == completion_event_) {
       auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
-      if (auto it = segments_.find(done->shmseg); it != segments_.end()) it->second->Completed();
+      if (auto it = segments_.find(done->shmseg); it != segments_.end()) it->second->Completed(now);
+    } else if (event->response_type == 0) {
+      const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+      for (const auto& [segment, presenter] : segments_)
+        if (presenter->window() == error->resource_id) presenter->Completed(now);
     }
-    std::free(event);
   }
 }
 
-struct X11ShmPresenter::Impl {
+struct ShmPresenter::Impl {
   ShmDisplay* display = nullptr;
   xcb_connection_t* connection = nullptr;
   xcb_window_t window = 0;
@@ -77,15 +81,13 @@ struct X11ShmPresenter::Impl {
   std::size_t bytes = 0;
 };
 
-std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(ShmDisplay& display, std::uint32_t window, int width, int height,
+std::unique_ptr<ShmPresenter> ShmPresenter::Create(ShmDisplay& display, std::uint32_t window, int width, int height,
                                                    std::string& why) {
-  xcb_connection_t* qt_connection = QtXcbConnection();
-  if (!qt_connection) return why = "the display is not X11", nullptr;
   xcb_connection_t* c = display.connection();
-  // The window was made on Qt's connection: the server must know it before
-  // this connection names it.
+  // The window was made on the other connection: the server must know it
+  // before this connection names it.
   const XcbReply<xcb_get_input_focus_reply_t> made(
-      xcb_get_input_focus_reply(qt_connection, xcb_get_input_focus(qt_connection), nullptr));
+      xcb_get_input_focus_reply(display.windows(), xcb_get_input_focus(display.windows()), nullptr));
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
   if (!extension || !extension->present) return why = "the display has no MIT-SHM", nullptr;
   const XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
@@ -96,7 +98,7 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(ShmDisplay& display, st
   std::uint8_t depth = 24;
   if (!PixelsMatch(c, window, depth, why)) return nullptr;
 
-  std::unique_ptr<X11ShmPresenter> p(new X11ShmPresenter);
+  std::unique_ptr<ShmPresenter> p(new ShmPresenter);
   p->impl_ = std::make_unique<Impl>();
   Impl& impl = *p->impl_;
   impl.display = &display;
@@ -138,7 +140,7 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(ShmDisplay& display, st
   return p;
 }
 
-X11ShmPresenter::~X11ShmPresenter() {
+ShmPresenter::~ShmPresenter() {
   if (!impl_) return;
   if (impl_->segment) {
     impl_->display->Remove(impl_->segment);
@@ -152,25 +154,24 @@ X11ShmPresenter::~X11ShmPresenter() {
   if (pixels_) munmap(pixels_, impl_->bytes);
 }
 
-bool X11ShmPresenter::Busy() {
-  if (!busy_) return false;
-  impl_->display->ReadCompletions();
-  constexpr int kMostFramesWaited = 3;
-  if (busy_ && ++frames_waited_ > kMostFramesWaited) busy_ = false;
-  return busy_;
+std::uint32_t ShmPresenter::window() const { return impl_->window; }
+
+void ShmPresenter::Completed(double now) {
+  if (sent_ == 0) return;
+  if (--sent_ == 0) Taken(now);
 }
 
-void X11ShmPresenter::Present(const Surface&, const ChangedRegion& changed) { Send(changed); }
+bool ShmPresenter::Present(const Surface&, const ChangedRegion& changed) { return Send(changed); }
 
-void X11ShmPresenter::Expose(const Surface&, const Rect& area) {
+bool ShmPresenter::Expose(const Surface&, const Rect& area) {
   ChangedRegion region;
   region.Unite(area);
-  Send(region);
+  return Send(region);
 }
 
 // One put-image request a rectangle; the server's word that it has read the
 // pixels is asked for on the last (it handles them in order).
-void X11ShmPresenter::Send(const ChangedRegion& region) {
+bool ShmPresenter::Send(const ChangedRegion& region) {
   std::array<Rect, ChangedRegion::kMaxRects> rects;
   std::size_t n = 0;
   for (const Rect& r : region.rects()) {
@@ -186,27 +187,11 @@ void X11ShmPresenter::Send(const ChangedRegion& region) {
                       static_cast<std::int16_t>(r.y0), impl_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == n ? 1 : 0,
                       impl_->segment, 0);
   }
-  if (n == 0) return;
-  xcb_flush(impl_->connection);
-  busy_ = true;
-  frames_waited_ = 0;
+  if (n > 0) {
+    xcb_flush(impl_->connection);
+    ++sent_;
+  }
+  return sent_ > 0;
 }
 
-
-void QtPaintPresenter::Present(const Surface&, const ChangedRegion& changed) {
-  for (const Rect& r : changed.rects()) update_(LogicalRect(r, dpr_));
-}
-
-void QtPaintPresenter::Expose(const Surface&, const Rect& area) { update_(LogicalRect(area, dpr_)); }
-
-std::unique_ptr<Presenter> PresenterFor(ShmDisplay* display, std::string_view no_display, std::uint32_t window, int width, int height,
-                                        double dpr, QtPaintPresenter::Update update, bool& shared, std::string& why) {
-  why = std::string(no_display);
-  std::unique_ptr<Presenter> presenter;
-  if (display) presenter = X11ShmPresenter::Create(*display, window, width, height, why);
-  shared = presenter != nullptr;
-  if (shared) return presenter;
-  return std::make_unique<QtPaintPresenter>(std::move(update), dpr);
-}
-
-}  // namespace tamaro::qt
+}  // namespace tamaro::x11
