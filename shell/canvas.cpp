@@ -38,7 +38,7 @@ void Canvas::Present() {
 
 void Canvas::Expose(const Rect& area) {
   if (!presenter_) return;
-  held_ = presenter_->Expose(*surface_, area) || held_;
+  held_ = presenter_->Expose(*surface_, area);
   if (!held_) FollowPresenter();
 }
 

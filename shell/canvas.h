@@ -34,10 +34,12 @@ class Presenter {
   // the next is drawn).
   virtual std::uint32_t* pixels() { return nullptr; }
   // Shows the pieces of the surface that changed. True while the display
-  // reads the memory drawn into, until the presenter reports it taken.
+  // reads the memory drawn into, until the presenter reports it taken. A
+  // presenter that held a picture reports it taken whenever it no longer
+  // holds it, in the middle of a Present or an Expose too.
   virtual bool Present(const Surface& surface, const ChangedRegion& changed) = 0;
   // The window was uncovered: shows that rectangle of the picture again.
-  // True as for Present.
+  // True as for Present: whether the display reads the memory now.
   virtual bool Expose(const Surface& surface, const Rect& area) = 0;
 
   // Where its reports go (the canvas's).

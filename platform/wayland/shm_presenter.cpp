@@ -112,14 +112,21 @@ SurfaceState::~SurfaceState() {
 
 bool WaylandShmPresenter::Present(const Surface&, const ChangedRegion& changed) {
   for (const Rect& r : changed.rects()) Add(r);
-  Send();
-  return waiting_ = !Free();
+  return Sent();
 }
 
 bool WaylandShmPresenter::Expose(const Surface&, const Rect& area) {
   Add(area);
+  return Sent();
+}
+
+// After a send: whether the picture must wait. One that waited and may
+// change now (the first configure came) is reported as taken.
+bool WaylandShmPresenter::Sent() {
   Send();
-  return waiting_ = !Free();
+  if (!Free()) return waiting_ = true;
+  ReportFree();
+  return false;
 }
 
 void WaylandShmPresenter::SendWaiting() {

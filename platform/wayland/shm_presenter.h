@@ -76,6 +76,7 @@ class WaylandShmPresenter : public Presenter {
   std::uint32_t* Pixels(int b) const;
   bool Free();
   void ReportFree();
+  bool Sent();
   void Add(const Rect& r);
   void Send();
   void Released(wl_buffer* buffer);

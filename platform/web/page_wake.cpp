@@ -4,15 +4,7 @@
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
-#include "engine/pacing_clock.h"
-
 namespace tamaro::web {
-namespace {
-
-// Two frames of a 60 Hz display: nearer wakes ride on animation frames.
-constexpr double kFrameWindow = 2.0 / 60;
-
-}  // namespace
 
 PageWake::~PageWake() {
   if (timeout_) emscripten_clear_timeout(timeout_);
@@ -29,8 +21,11 @@ void PageWake::At(double at) {
   }
   if (!(at < kNoWake)) return;  // an animation frame already asked for finds nothing due
   const double now = Now();
-  if (at - now <= kFrameWindow) {
-    if (!frame_asked_) frame_asked_ = emscripten_request_animation_frame(&PageWake::OnFrame, this) != 0;
+  if (frame_seconds_ < 0 || at - now <= 2 * frame_seconds_) {
+    if (!frame_asked_) {
+      frame_asked_ = emscripten_request_animation_frame(&PageWake::OnFrame, this) != 0;
+      follows_ = frame_asked_ && in_frame_;
+    }
   } else {
     timeout_ = emscripten_set_timeout(&PageWake::OnTimeout, WakeDelayMilliseconds(at, now), this);
   }
@@ -41,13 +36,19 @@ void PageWake::At(double at) {
 // (WakeGrid::kSlack), so that every wake finds the core's next step due and
 // the page wakes once a step, whatever the phase of the display's frames.
 // A frame that comes early asks for the next one.
-int PageWake::OnFrame(double, void* self) {
+// Two frames in a row say how long the display's frame is.
+int PageWake::OnFrame(double milliseconds, void* self) {
   auto& wake = *static_cast<PageWake*>(self);
   wake.frame_asked_ = false;
+  if (wake.follows_ && milliseconds > wake.last_frame_ms_) wake.frame_seconds_ = (milliseconds - wake.last_frame_ms_) / 1000;
+  wake.last_frame_ms_ = milliseconds;
+  wake.follows_ = false;
+  wake.in_frame_ = true;
   if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_)
     wake.Deliver();
   else
     wake.At(wake.at_);
+  wake.in_frame_ = false;
   return 0;
 }
 
