@@ -6,8 +6,6 @@
 // (and on GNOME under X11), else the X server's idle time. It sleeps until
 // one of them, or the saver's end, has news.
 //   tamaro-idle SECONDS SAVER
-#include <poll.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -26,38 +24,8 @@
 #include "shell/command_line.h"
 #include "shell/idle_start.h"
 
-namespace {
-
 using namespace tamaro;
 using namespace tamaro::linux_idle;
-
-// Sleeps until a watch has news or its time comes, and runs them; ends
-// with status 1 and one line when one's other end goes away.
-int Loop(const std::vector<IdleWatch*>& watches) {
-  std::vector<pollfd> fds(watches.size());
-  std::string lost;
-  for (;;) {
-    int timeout = -1;
-    bool going = true;
-    for (std::size_t i = 0; i < watches.size() && going; ++i) {
-      going = watches[i]->BeforeSleep(lost);
-      fds[i] = {watches[i]->fd(), watches[i]->events(), 0};
-      const int t = watches[i]->timeout();
-      if (t >= 0 && (timeout < 0 || t < timeout)) timeout = t;
-    }
-    if (!going) break;
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
-      lost = "cannot wait: " + std::string(std::strerror(errno));
-      break;
-    }
-    for (std::size_t i = 0; i < watches.size() && going; ++i) going = watches[i]->Run(fds[i].revents, lost);
-    if (!going) break;
-  }
-  linux_env::ErrorLine(std::string(kIdleSpeaker) + lost);
-  return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Ended by the session (a systemd stop, a logout): at once, status 0; the
@@ -72,7 +40,7 @@ int main(int argc, char** argv) {
   std::string why;
   const auto on_wayland = linux_env::OnWayland(false, why);
   if (!on_wayland) {
-    linux_env::ErrorLine("tamaro: " + why);
+    linux_env::ErrorLine(std::string(kIdleSpeaker) + why);
     return 1;
   }
   const bool wayland = *on_wayland;
@@ -107,10 +75,17 @@ int main(int argc, char** argv) {
   }
   rules.Watching(notice ? notice->source() : mutter ? IdleSource::MutterMonitor : IdleSource::ScreenSaverExtension,
                  *seconds);
-  IdleWatch* source = notice ? static_cast<IdleWatch*>(notice.get())
-                      : mutter ? static_cast<IdleWatch*>(mutter.get())
-                               : static_cast<IdleWatch*>(x11.get());
-  const int status = Loop({source, &saver});
+  linux_env::LoopSource* source = notice ? static_cast<linux_env::LoopSource*>(notice.get())
+                                  : mutter ? static_cast<linux_env::LoopSource*>(mutter.get())
+                                           : static_cast<linux_env::LoopSource*>(x11.get());
+  // It sleeps until a source has news or its time comes; it ends with
+  // status 1 and one line when one's other end goes away.
+  linux_env::PollLoop loop;
+  loop.Add(*source);
+  loop.Add(saver);
+  std::string lost;
+  const int status = loop.Run(lost);
+  if (!lost.empty()) linux_env::ErrorLine(std::string(kIdleSpeaker) + lost);
   linux_env::event_file::Close();
   return status;
 }

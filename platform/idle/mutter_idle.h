@@ -11,13 +11,13 @@
 
 #include <systemd/sd-bus.h>
 
-#include "platform/idle/idle_watch.h"
+#include "platform/linux/event_loop.h"
 #include "shell/idle_start.h"
 
 
 namespace tamaro::linux_idle {
 
-class MutterIdle : public IdleWatch {
+class MutterIdle : public linux_env::LoopSource {
  public:
   // Tells `rules` when the session is idle and active again. Null, with
   // `why`, where there is no session bus or no idle monitor on it.

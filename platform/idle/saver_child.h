@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "platform/idle/idle_watch.h"
+#include "platform/linux/event_loop.h"
 #include "shell/idle_start.h"
 
 namespace tamaro::linux_idle {
 
-class SaverChild : public IdleWatch {
+class SaverChild : public linux_env::LoopSource {
  public:
   // `program`: the saver's full path. Blocks SIGCHLD for the loop to read.
   explicit SaverChild(std::string program);

@@ -1,7 +1,5 @@
 #include "platform/idle/wayland_idle.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include <wayland-client.h>
@@ -10,10 +8,6 @@
 #include "kde-idle-client-protocol.h"
 
 namespace tamaro::linux_idle {
-
-namespace {
-constexpr const char* kLost = "the connection to the Wayland display was lost";
-}  // namespace
 
 struct WaylandIdleListeners {
   static WaylandIdle& Of(void* data) { return *static_cast<WaylandIdle*>(data); }
@@ -48,6 +42,7 @@ std::unique_ptr<WaylandIdle> WaylandIdle::Open(std::uint32_t seconds, IdleStart&
     why = "cannot open the Wayland display";
     return nullptr;
   }
+  watch->reader_ = std::make_unique<wayland::DisplaySource>(watch->display_);
   watch->registry_ = wl_display_get_registry(watch->display_);
   wl_registry_add_listener(watch->registry_, &WaylandIdleListeners::kRegistry, watch.get());
   if (wl_display_roundtrip(watch->display_) < 0) {
@@ -76,7 +71,7 @@ std::unique_ptr<WaylandIdle> WaylandIdle::Open(std::uint32_t seconds, IdleStart&
 
 WaylandIdle::~WaylandIdle() {
   if (!display_) return;
-  if (reading_) wl_display_cancel_read(display_);
+  reader_.reset();
   if (notification_) ext_idle_notification_v1_destroy(notification_);
   if (kde_timeout_) org_kde_kwin_idle_timeout_release(kde_timeout_);
   if (notifier_) ext_idle_notifier_v1_destroy(notifier_);
@@ -86,47 +81,9 @@ WaylandIdle::~WaylandIdle() {
   wl_display_disconnect(display_);
 }
 
-int WaylandIdle::fd() const { return wl_display_get_fd(display_); }
-
-// The one-thread reading of libwayland: everything read is handled before
-// the loop sleeps, and what was asked is sent.
-bool WaylandIdle::BeforeSleep(std::string& lost) {
-  while (wl_display_prepare_read(display_) != 0) {
-    if (wl_display_dispatch_pending(display_) < 0) {
-      lost = kLost;
-      return false;
-    }
-  }
-  reading_ = true;
-  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-    wl_display_cancel_read(display_);
-    reading_ = false;
-    lost = kLost;
-    return false;
-  }
-  return true;
-}
-
-bool WaylandIdle::Run(short revents, std::string& lost) {
-  if (!reading_) return true;
-  reading_ = false;
-  if (revents & POLLIN) {
-    if (wl_display_read_events(display_) < 0) {
-      lost = kLost;
-      return false;
-    }
-  } else {
-    wl_display_cancel_read(display_);
-    if (revents & (POLLHUP | POLLERR)) {
-      lost = kLost;
-      return false;
-    }
-  }
-  if (wl_display_dispatch_pending(display_) < 0) {
-    lost = kLost;
-    return false;
-  }
-  return true;
-}
+int WaylandIdle::fd() const { return reader_->fd(); }
+short WaylandIdle::events() const { return reader_->events(); }
+bool WaylandIdle::BeforeSleep(std::string& lost) { return reader_->BeforeSleep(lost); }
+bool WaylandIdle::Run(short revents, std::string& lost) { return reader_->Run(revents, lost); }
 
 }  // namespace tamaro::linux_idle

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/idle/idle_watch.h"
+#include "platform/linux/event_loop.h"
+#include "platform/wayland/display_source.h"
 #include "shell/idle_start.h"
 
 struct ext_idle_notification_v1;
@@ -20,7 +21,7 @@ struct wl_seat;
 
 namespace tamaro::linux_idle {
 
-class WaylandIdle : public IdleWatch {
+class WaylandIdle : public linux_env::LoopSource {
  public:
   // Watches the compositor of WAYLAND_DISPLAY for `seconds` without input
   // and tells `rules`. Null where it cannot: `why` says whether the display
@@ -34,6 +35,7 @@ class WaylandIdle : public IdleWatch {
   IdleSource source() const { return notifier_ ? IdleSource::IdleNotify : IdleSource::KdeIdle; }
 
   int fd() const override;
+  short events() const override;
   bool BeforeSleep(std::string& lost) override;
   bool Run(short revents, std::string& lost) override;
 
@@ -49,7 +51,7 @@ class WaylandIdle : public IdleWatch {
   ext_idle_notification_v1* notification_ = nullptr;
   org_kde_kwin_idle* kde_idle_ = nullptr;
   org_kde_kwin_idle_timeout* kde_timeout_ = nullptr;
-  bool reading_ = false;  // between wl_display_prepare_read and the read or its cancel
+  std::unique_ptr<wayland::DisplaySource> reader_;
 };
 
 }  // namespace tamaro::linux_idle

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/idle/idle_watch.h"
+#include "platform/linux/event_loop.h"
 #include "shell/idle_start.h"
 
 struct xcb_connection_t;
 
 namespace tamaro::linux_idle {
 
-class X11Idle : public IdleWatch {
+class X11Idle : public linux_env::LoopSource {
  public:
   // Tells `rules` what each reading means. Null, with `why`, where the
   // display does not answer or has no MIT-SCREEN-SAVER.

@@ -19,11 +19,13 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/hack_window.h"
 #include "platform/qt/qt_messages.h"
+#include "platform/qt/qt_loop.h"
 #include "platform/qt/qt_saver.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "platform/linux/display_env.h"
 #include "platform/linux/event_file.h"
+#include "platform/linux/event_loop.h"
 #include "platform/linux/instance_lock.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
@@ -110,16 +112,25 @@ int RunHack(char* program, std::uint64_t window) {
 
 // The saver on the front-end for the display: on a Wayland desktop the
 // Wayland front-end (layer surfaces, or fullscreen toplevels where the
-// compositor has no layer shell); elsewhere Qt's windows (on X11 presenting
-// from shared memory). `why` says why none could run.
+// compositor has no layer shell), on the program's own loop, or on Qt's
+// where the settings dialog runs beside it; elsewhere Qt's windows (on X11
+// presenting from shared memory). `why` says why none could run.
 struct Saver {
+  std::unique_ptr<tamaro::linux_env::PollLoop> poll_loop;
+  std::unique_ptr<tamaro::qt::QtLoop> qt_loop;
   std::unique_ptr<tamaro::wayland::WaylandSaver> wayland;
   std::unique_ptr<tamaro::qt::QtSaver> qt;
   std::string why;
 
-  explicit Saver(bool on_wayland) {
+  Saver(bool on_wayland, bool beside_dialog) {
     if (on_wayland) {
+      tamaro::linux_env::EventLoop* loop = nullptr;
+      if (beside_dialog)
+        loop = (qt_loop = std::make_unique<tamaro::qt::QtLoop>()).get();
+      else
+        loop = (poll_loop = std::make_unique<tamaro::linux_env::PollLoop>()).get();
       wayland = tamaro::wayland::WaylandSaver::Open(
+          *loop,
           {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
            [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
           why);
@@ -135,6 +146,20 @@ struct Saver {
       qt->Show();
   }
   tamaro::Screens& screens() { return wayland ? wayland->screens() : qt->screens(); }
+  // Runs the program's loop until the saver ends; a lost connection ends it
+  // with one line and status 1.
+  int Run(QApplication& app) {
+    std::string lost;
+    int status = 0;
+    if (poll_loop) {
+      status = poll_loop->Run(lost);
+    } else {
+      status = app.exec();
+      if (qt_loop) lost = qt_loop->lost();
+    }
+    if (!lost.empty()) tamaro::linux_env::ErrorLine("tamaro: " + lost);
+    return status;
+  }
 };
 
 }  // namespace
@@ -227,7 +252,7 @@ int main(int argc, char** argv) {
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
-  Saver saver(wayland);
+  Saver saver(wayland, action == tamaro::StartAction::ShowConfig);
   if (!saver.ok()) {
     std::cerr << "tamaro: cannot show the saver on this Wayland display: " << saver.why << "\n";
     return 1;
@@ -244,7 +269,7 @@ int main(int argc, char** argv) {
     saver.screens().test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();
   }
-  const int status = app.exec();
+  const int status = saver.Run(app);
   tamaro::linux_env::event_file::Close();
   return status;
 }

@@ -1,14 +1,8 @@
 #include "platform/wayland/connection.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <poll.h>
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -64,16 +58,10 @@ bool Connection::Start(std::vector<GlobalHandler> others, std::function<void(std
   return wl_display_roundtrip(display_) >= 0 && wl_display_roundtrip(display_) >= 0;
 }
 
-void Connection::Listen() {
-  notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { ReadEvents(); });
-  connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { Flush(); });
-}
-
 // The globals go after every object made from them (the front-end's parts
 // are gone by now).
 Connection::~Connection() {
-  notifier_.reset();
+  source_.reset();
   if (layer_shell) Release(layer_shell, 3, ZWLR_LAYER_SHELL_V1_DESTROY);
   if (wm_base) xdg_wm_base_destroy(wm_base);
   if (inhibit_manager) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibit_manager);
@@ -114,33 +102,6 @@ void Connection::OnGlobal(wl_registry* registry, std::uint32_t name, std::string
     for (const GlobalHandler& other : others_)
       if (other(registry, name, what, version)) break;
   }
-}
-
-void Connection::ReadEvents() {
-  while (wl_display_prepare_read(display_) != 0)
-    if (wl_display_dispatch_pending(display_) < 0) Lost();
-  if (wl_display_read_events(display_) < 0) Lost();
-  if (wl_display_dispatch_pending(display_) < 0) Lost();
-}
-
-void Connection::Flush() {
-  if (wl_display_dispatch_pending(display_) < 0) Lost();
-  while (wl_display_flush(display_) < 0) {
-    if (errno != EAGAIN) Lost();
-    pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
-    poll(&fd, 1, 100);
-  }
-}
-
-// The compositor went away or ended the connection: nothing is left to
-// draw on.
-void Connection::Lost() {
-  if (notifier_) notifier_->setEnabled(false);
-  // One write: idle start's waiting program writes to the same stderr.
-  std::string line(message_prefix);
-  line += "the connection to the Wayland display was lost\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::_Exit(1);
 }
 
 }  // namespace tamaro::wayland

@@ -1,17 +1,17 @@
 // The saver's own connection to the compositor: the display, its registry
-// and the globals every part of the front-end shares, read and flushed in
-// the program's Qt event loop. Outputs and the seat bind their globals
-// themselves (outputs.h, seat.h) through the handlers here.
+// and the globals every part of the front-end shares, read and flushed on
+// the program's loop (display_source.h). Outputs and the seat bind their
+// globals themselves (outputs.h, seat.h) through the handlers here.
 #pragma once
 
-#include <QObject>
-#include <QSocketNotifier>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/wayland/display_source.h"
 
 struct wl_compositor;
 struct wl_display;
@@ -31,7 +31,7 @@ namespace tamaro::wayland {
 // has one (from `since`), else on the client's side only.
 void Release(void* object, std::uint32_t since, std::uint32_t opcode);
 
-class Connection : public QObject {
+class Connection {
  public:
   // A global the connection does not bind itself: true when taken.
   using GlobalHandler =
@@ -40,15 +40,17 @@ class Connection : public QObject {
   // Connects to the compositor of WAYLAND_DISPLAY; null, with `why`, where
   // there is none.
   static std::unique_ptr<Connection> Open(std::string& why);
-  ~Connection() override;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // Asks for the globals; `others` take those the connection does not keep,
   // `removed` hears of every global that goes. False when the compositor
   // does not answer.
   bool Start(std::vector<GlobalHandler> others, std::function<void(std::uint32_t name)> removed);
-  // Reads from the compositor whenever it writes; every request reaches it
-  // before the loop sleeps.
-  void Listen();
+  // What a loop watches: it reads from the compositor whenever it writes,
+  // and every request reaches it before the loop sleeps.
+  DisplaySource& source() { return *source_; }
 
   wl_display* display() const { return display_; }
   wl_compositor* compositor = nullptr;
@@ -62,23 +64,16 @@ class Connection : public QObject {
   // Buffers sized to an output's fractional scale, with a viewport.
   bool fractional() const { return fractional_manager && viewporter; }
 
-  void Flush();
-
-  // Who says that the connection was lost: the saver, or its idle start.
-  std::string_view message_prefix = "tamaro: ";
-
  private:
-  explicit Connection(wl_display* display) : display_(display) {}
+  explicit Connection(wl_display* display) : display_(display), source_(std::make_unique<DisplaySource>(display)) {}
   void OnGlobal(wl_registry* registry, std::uint32_t name, std::string_view interface, std::uint32_t version);
-  void ReadEvents();
-  [[noreturn]] void Lost();
   friend struct RegistryListener;
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
   std::vector<GlobalHandler> others_;
   std::function<void(std::uint32_t)> removed_;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<DisplaySource> source_;  // gone before the display
 };
 
 }  // namespace tamaro::wayland

@@ -1,6 +1,5 @@
 #include "platform/wayland/wayland_saver.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,10 +10,10 @@
 
 namespace tamaro::wayland {
 
-std::unique_ptr<WaylandSaver> WaylandSaver::Open(Fonts fonts, std::string& why) {
+std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fonts fonts, std::string& why) {
   std::unique_ptr<Connection> connection = Connection::Open(why);
   if (!connection) return nullptr;
-  std::unique_ptr<WaylandSaver> saver(new WaylandSaver(std::move(connection), std::move(fonts)));
+  std::unique_ptr<WaylandSaver> saver(new WaylandSaver(loop, std::move(connection), std::move(fonts)));
   Connection& c = *saver->connection_;
   const bool answers = c.Start(
       {[s = saver.get()](wl_registry* r, std::uint32_t name, std::string_view what, std::uint32_t version) {
@@ -36,7 +35,7 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(Fonts fonts, std::string& why) 
     why = "the compositor lacks shared memory or sub-surfaces";
     return nullptr;
   }
-  c.Listen();
+  loop.Add(c.source());
   saver->screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*saver));
   saver->screens_->PresentingBy(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
   saver->started_ = true;  // the outputs as they stand once they have said everything
@@ -44,8 +43,8 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(Fonts fonts, std::string& why) 
   return saver;
 }
 
-WaylandSaver::WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts)
-    : connection_(std::move(connection)), seat_(*connection_), fonts_(std::move(fonts)) {
+WaylandSaver::WaylandSaver(linux_env::EventLoop& loop, std::unique_ptr<Connection> connection, Fonts fonts)
+    : loop_(loop), connection_(std::move(connection)), seat_(*connection_), fonts_(std::move(fonts)) {
   outputs_.changed = [this] { ReportMonitors(); };
   window_events_.configured = [this](Window& w, std::uint32_t width, std::uint32_t height) {
     Configured(w, width, height);
@@ -64,18 +63,14 @@ WaylandSaver::WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts)
     screens_->KeyOnSaver(KeyPress{w ? w->id : -1, character, Pointer(), SteadySeconds()});
   };
   seat_.pointer_moved = [this](wl_surface* surface) { PointerMoved(surface); };
-  wake_.setSingleShot(true);
-  wake_.setTimerType(Qt::PreciseTimer);
-  connect(&wake_, &QTimer::timeout, this, [this] {
-    screens_->Wake(SteadySeconds());
-    connection_->Flush();
-  });
+  loop_.due = [this](double now) { screens_->Wake(now); };
 }
 
 // Every object of the connection goes before it: the canvases (and their
 // buffers) first, then the hint, the windows' surfaces, the seat and the
 // outputs (members), and the globals with the connection.
 WaylandSaver::~WaylandSaver() {
+  loop_.due = nullptr;
   screens_.reset();
   hint_.reset();
   windows_.clear();
@@ -155,15 +150,9 @@ std::unique_ptr<Presenter> WaylandSaver::NewPresenter(WindowId window, int width
   return std::make_unique<WaylandShmPresenter>(w.state, connection_->shm, width, height);
 }
 
-void WaylandSaver::Show() {
-  screens_->Show(Pointer(), SteadySeconds());
-  connection_->Flush();
-}
+void WaylandSaver::Show() { screens_->Show(Pointer(), SteadySeconds()); }
 
-void WaylandSaver::WakeAt(double at) {
-  const int delay = WakeDelayMilliseconds(at, SteadySeconds());
-  delay < 0 ? wake_.stop() : wake_.start(delay);
-}
+void WaylandSaver::WakeAt(double at) { loop_.WakeAt(at); }
 
 // The saver's surface keeps the keyboard; the core treats its keys as the
 // hint's while the hint is up.
@@ -205,8 +194,8 @@ Point WaylandSaver::Pointer() {
 }
 
 void WaylandSaver::EndProgram() {
-  wake_.stop();
-  QCoreApplication::exit(0);
+  loop_.WakeAt(kNoWake);
+  loop_.Quit(0);
 }
 
 Window* WaylandSaver::Find(WindowId id) {

@@ -5,13 +5,12 @@
 // the core's one wake; the screens core holds every rule and all the time.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/linux/event_loop.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/hint_surface.h"
 #include "platform/wayland/saver_window.h"
@@ -28,12 +27,13 @@ struct Fonts {
   std::function<TextHook()> saver, hint;
 };
 
-class WaylandSaver : public QObject, private FrontEnd {
+class WaylandSaver : private FrontEnd {
  public:
-  // Connects to the compositor of WAYLAND_DISPLAY. Null, with the reason in
-  // `why` ("no layer shell" where the compositor offers none), when the
-  // saver cannot run this way.
-  static std::unique_ptr<WaylandSaver> Open(Fonts fonts, std::string& why);
+  // Connects to the compositor of WAYLAND_DISPLAY, on `loop` (which it
+  // leaves at the program's end). Null, with the reason in `why` ("no layer
+  // shell" where the compositor offers none), when the saver cannot run this
+  // way.
+  static std::unique_ptr<WaylandSaver> Open(linux_env::EventLoop& loop, Fonts fonts, std::string& why);
   ~WaylandSaver() override;
 
   // Shows the saver on every output: its activation.
@@ -41,7 +41,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   Screens& screens() { return *screens_; }
 
  private:
-  WaylandSaver(std::unique_ptr<Connection> connection, Fonts fonts);
+  WaylandSaver(linux_env::EventLoop& loop, std::unique_ptr<Connection> connection, Fonts fonts);
 
   void OpenWindow(WindowId window, const Monitor& monitor) override;
   void PlaceWindow(WindowId window, const Monitor& monitor) override;
@@ -68,6 +68,7 @@ class WaylandSaver : public QObject, private FrontEnd {
   Window* Find(WindowId id);
   Window* FindBySurface(wl_surface* surface);
 
+  linux_env::EventLoop& loop_;
   // In the order they go: the connection last.
   std::unique_ptr<Connection> connection_;
   Outputs outputs_;
@@ -77,7 +78,6 @@ class WaylandSaver : public QObject, private FrontEnd {
   std::unique_ptr<HintSurface> hint_;
   Fonts fonts_;
   bool started_ = false;  // the outputs have said everything once
-  QTimer wake_;           // the one wake, single-shot
   // Reset first: its canvases hold presenters on the windows' surfaces.
   std::unique_ptr<Screens> screens_;
 };
