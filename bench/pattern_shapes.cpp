@@ -118,7 +118,7 @@ void Record(ShapeRecorder& recorder, std::uint64_t seed, std::string request, in
   Surface surface(kW, kH, tamaro::ScaleUnit::Points);
   FixedHost host(seed, std::move(request));
   tamaro::RunTime rt(surface, host);
-  tamaro::WorkState ws;
+  tamaro::WorkState work;
   std::ostream trace(&recorder);
   rt.StartTrace(&trace);
   int done = 0;
@@ -126,7 +126,7 @@ void Record(ShapeRecorder& recorder, std::uint64_t seed, std::string request, in
     if (++done == blocks) rt.RequestStop();
   };
   tamaro::Run run(rt);
-  run.Start(tamaro::FormActivate(rt, ws));
+  run.Start(tamaro::FormActivate(rt, work));
   for (std::int64_t frame = 1; done < blocks && run.Resume(tamaro::pacing::kFrameBudget); ++frame) {
     host.now = double(frame) * tamaro::pacing::kFrameSeconds;
     recorder.EndFrame();

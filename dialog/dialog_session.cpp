@@ -18,7 +18,7 @@ DialogSession::DialogSession(DialogFrontEnd& front_end, double dpi, double dpr, 
       dpi_(dpi),
       surface_(DevicePixels(kClientWidthTwips, dpi, dpr), DevicePixels(kClientHeightTwips, dpi, dpr), ScaleUnit::Twips,
                dpi, dpr),
-      rt_(surface_, *this),
+      run_time_(surface_, *this),
       caption_(kNoTestRequest) {
   surface_.back_colour = face;
   surface_.Cls();
@@ -28,7 +28,7 @@ DialogSession::DialogSession(DialogFrontEnd& front_end, double dpi, double dpr, 
 void DialogSession::Shown() { Log("dialog shown"); }
 
 void DialogSession::Activated(int outer_width_pixels, int outer_height_pixels, double now) {
-  run_.Start(CornerBalls(rt_, PixelsToTwips(outer_width_pixels, dpi_), PixelsToTwips(outer_height_pixels, dpi_)));
+  run_.Start(CornerBalls(run_time_, PixelsToTwips(outer_width_pixels, dpi_), PixelsToTwips(outer_height_pixels, dpi_)));
   clock_.Restart(now);
   Log("corner animation");
   SetWake(clock_.NextDue());

@@ -75,7 +75,7 @@ class DialogSession : private Host {
   const std::string& test_request() const { return caption_; }
   bool animating() const { return run_.running(); }
   Surface& surface() { return surface_; }
-  RunTime& run_time() { return rt_; }
+  RunTime& run_time() { return run_time_; }
 
  private:
   CursorHandle SetCursor(CursorHandle c) override { return c; }
@@ -88,8 +88,8 @@ class DialogSession : private Host {
   DialogFrontEnd& front_end_;
   double dpi_;
   Surface surface_;
-  RunTime rt_;
-  Run run_{rt_};
+  RunTime run_time_;
+  Run run_{run_time_};
   PacingClock clock_;
   double wake_at_ = kNoWake;
   std::string caption_;

@@ -59,8 +59,8 @@ void RunTime::SetDrawWidth(int width) {
   trace_.Value("drawwidth", width);
 }
 
-void RunTime::HideCursor(WorkState& ws) {
-  ws.SavedCursor = host_.SetCursor(kNoCursor);
+void RunTime::HideCursor(WorkState& work) {
+  work.SavedCursor = host_.SetCursor(kNoCursor);
   trace_.Line("hidecursor");
 }
 

@@ -70,7 +70,7 @@ class RunTime {
   void HideLabels();
   void SetDrawMode(int mode);
   void SetDrawWidth(int width);
-  void HideCursor(WorkState& ws);  // SetCursor with no cursor, result into SavedCursor
+  void HideCursor(WorkState& work);  // SetCursor with no cursor, result into SavedCursor
   void Line(float x1, float y1, float x2, float y2, Colour c);
   void Box(float x1, float y1, float x2, float y2, Colour c);
   void FilledBox(float x1, float y1, float x2, float y2, Colour c);

@@ -6,33 +6,33 @@
 
 namespace tamaro {
 
-Task Pattern0(RunTime& rt, WorkState& ws) {
-  ws.AuxX = Round16(rt.Rnd() * rt.Width() / 20);
-  ws.AuxY = Round16(rt.Rnd() * rt.Height() / 20);
-  DrawSubMode(rt, ws);
+Task Pattern0(RunTime& rt, WorkState& work) {
+  work.AuxX = Round16(rt.Rnd() * rt.Width() / 20);
+  work.AuxY = Round16(rt.Rnd() * rt.Height() / 20);
+  DrawSubMode(rt, work);
   rt.SetDrawWidth(3);
   // One run in five draws with the merge pen: overlapping balls brighten.
   rt.SetDrawMode(rt.Rnd() * 10 > 8 ? kMergePen : kCopyPen);
 
-  for (ws.Mode = 0; ws.Mode <= 400; ws.Mode = Add16(ws.Mode, 1)) {
+  for (work.Mode = 0; work.Mode <= 400; work.Mode = Add16(work.Mode, 1)) {
     // Candidates until one is taken; one near the centre always is.
     for (;;) {
       co_await rt.DoEvents();
-      ws.PosX = Round16(rt.Rnd() * rt.Width() / 20);
-      ws.PosY = Round16(rt.Rnd() * rt.Height() / 20);
-      ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 6.0 + 2);
+      work.PosX = Round16(rt.Rnd() * rt.Width() / 20);
+      work.PosY = Round16(rt.Rnd() * rt.Height() / 20);
+      work.Size = static_cast<float>(Distance16(work.AuxX, work.AuxY, work.PosX, work.PosY) / 6.0 + 2);
       const float u = rt.Rnd();
-      if (!(u * ws.Size > 30 / ws.Size)) break;
+      if (!(u * work.Size > 30 / work.Size)) break;
     }
-    ws.Red = Round16((rt.Rnd() * 255 + 50) + ws.Size);
-    ws.Green = (rt.Rnd() * 255 + 50) + ws.Size;
-    ws.Blue = (rt.Rnd() * 255 + 50) + ws.Size;
+    work.Red = Round16((rt.Rnd() * 255 + 50) + work.Size);
+    work.Green = (rt.Rnd() * 255 + 50) + work.Size;
+    work.Blue = (rt.Rnd() * 255 + 50) + work.Size;
 
-    co_await RingStack(rt, ws, 128, 2, kNoOtherEnd, [&](Colour c, float r) {
-      if (ws.Shape == 0) {
-        rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
+    co_await RingStack(rt, work, 128, 2, kNoOtherEnd, [&](Colour c, float r) {
+      if (work.Shape == 0) {
+        rt.Circle(work.PosX + r / 5, work.PosY + r / 5, r, c);
       } else {
-        rt.Box(ws.PosX - r, ws.PosY - r, ws.PosX + r, ws.PosY + r, c);
+        rt.Box(work.PosX - r, work.PosY - r, work.PosX + r, work.PosY + r, c);
       }
     });
   }

@@ -8,52 +8,52 @@
 
 namespace tamaro {
 
-Task Pattern3(RunTime& rt, WorkState& ws) {
+Task Pattern3(RunTime& rt, WorkState& work) {
   rt.SetDrawWidth(6);
   rt.SetDrawMode(kCopyPen);
-  DrawSubMode(rt, ws);
-  ws.OriginX = Round16(rt.Rnd() * rt.Width() / 20);
-  ws.OriginY = Round16(rt.Rnd() * rt.Height() / 20);
-  ws.DirX = 1;
-  ws.DirY = 1;
-  ws.PosX = ws.OriginX;
-  ws.PosY = ws.OriginY;
-  ws.AuxX = ws.OriginX;
-  ws.AuxY = ws.OriginY;
+  DrawSubMode(rt, work);
+  work.OriginX = Round16(rt.Rnd() * rt.Width() / 20);
+  work.OriginY = Round16(rt.Rnd() * rt.Height() / 20);
+  work.DirX = 1;
+  work.DirY = 1;
+  work.PosX = work.OriginX;
+  work.PosY = work.OriginY;
+  work.AuxX = work.OriginX;
+  work.AuxY = work.OriginY;
   // Phase 30: short steps with a cosine jitter of 30 points; 0: long steps.
-  ws.Phase = rt.Rnd() * 10 > 5 ? 30.0f : 0.0f;
+  work.Phase = rt.Rnd() * 10 > 5 ? 30.0f : 0.0f;
 
-  for (ws.OuterCount = 0; ws.OuterCount <= 50; ws.OuterCount += 1) {
+  for (work.OuterCount = 0; work.OuterCount <= 50; work.OuterCount += 1) {
     co_await rt.DoEvents();
-    ws.BaseRed = Round16(rt.Rnd() * 255 + 150);
-    ws.BaseGreen = rt.Rnd() * 255 + 150;
-    ws.BaseBlue = rt.Rnd() * 255 + 150;
-    for (ws.Mode = 0; ws.Mode <= 30; ws.Mode = Add16(ws.Mode, 1)) {
-      FadeBase(ws, 6);
+    work.BaseRed = Round16(rt.Rnd() * 255 + 150);
+    work.BaseGreen = rt.Rnd() * 255 + 150;
+    work.BaseBlue = rt.Rnd() * 255 + 150;
+    for (work.Mode = 0; work.Mode <= 30; work.Mode = Add16(work.Mode, 1)) {
+      FadeBase(work, 6);
       co_await rt.DoEvents();
       // The move uses the Size of the previous step: on the block's very
       // first step, whatever the block before left (0 after start-up).
-      if (ws.Phase == 0) {
-        ws.PosX = Round16(ws.PosX + ws.Size * 1.3 * ws.DirX);
-        ws.PosY = Round16(ws.PosY + ws.Size * 1.9 * ws.DirY);
+      if (work.Phase == 0) {
+        work.PosX = Round16(work.PosX + work.Size * 1.3 * work.DirX);
+        work.PosY = Round16(work.PosY + work.Size * 1.9 * work.DirY);
       } else {
         // The jitter takes the step number itself as an angle in radians.
-        ws.PosX = Round16(ws.PosX + ws.Size / 3 * ws.DirX + ws.Phase * std::cos(static_cast<double>(ws.Mode)));
-        ws.PosY = Round16(ws.PosY + ws.Size / 2 * ws.DirY);
+        work.PosX = Round16(work.PosX + work.Size / 3 * work.DirX + work.Phase * std::cos(static_cast<double>(work.Mode)));
+        work.PosY = Round16(work.PosY + work.Size / 2 * work.DirY);
       }
-      BounceOffEdges(rt, ws, 10);
-      ws.Size = static_cast<float>(Distance16(ws.OriginX, ws.OriginY, ws.PosX, ws.PosY) / 20.0 + 2);
-      LiftRingColour(ws, 2 * ws.Size);
-      co_await RingStack(rt, ws, 64, 4, kNoOtherEnd, [&](Colour c, float r) {
-        if (ws.Shape == 0) {
-          rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
+      BounceOffEdges(rt, work, 10);
+      work.Size = static_cast<float>(Distance16(work.OriginX, work.OriginY, work.PosX, work.PosY) / 20.0 + 2);
+      LiftRingColour(work, 2 * work.Size);
+      co_await RingStack(rt, work, 64, 4, kNoOtherEnd, [&](Colour c, float r) {
+        if (work.Shape == 0) {
+          rt.Circle(work.PosX + r / 5, work.PosY + r / 5, r, c);
         } else {
-          rt.Box(ws.AuxX - r, ws.AuxY - r, ws.PosX + r, ws.PosY + r, c);
-          rt.Box(ws.AuxY - r, ws.AuxX - r, ws.PosY + r, ws.PosX + r, c);
+          rt.Box(work.AuxX - r, work.AuxY - r, work.PosX + r, work.PosY + r, c);
+          rt.Box(work.AuxY - r, work.AuxX - r, work.PosY + r, work.PosX + r, c);
         }
       });
-      ws.AuxX = ws.PosX;
-      ws.AuxY = ws.PosY;
+      work.AuxX = work.PosX;
+      work.AuxY = work.PosY;
     }
   }
 }

@@ -8,37 +8,37 @@
 
 namespace tamaro {
 
-Task Pattern5(RunTime& rt, WorkState& ws) {
+Task Pattern5(RunTime& rt, WorkState& work) {
   rt.SetDrawWidth(3);
   rt.SetDrawMode(kCopyPen);
-  DrawSubMode(rt, ws);
+  DrawSubMode(rt, work);
 
-  for (ws.OuterCount = 0; ws.OuterCount <= 50; ws.OuterCount += 1) {
+  for (work.OuterCount = 0; work.OuterCount <= 50; work.OuterCount += 1) {
     co_await rt.DoEvents();
-    ws.AuxX = Round16(rt.Rnd() * rt.Width() / 20);
-    ws.AuxY = Round16(rt.Rnd() * rt.Height() / 20 + rt.ScaleHeight() / 3);
-    ws.BaseRed = Round16(rt.Rnd() * 255 + 250);
-    ws.BaseGreen = rt.Rnd() * 255 + 250;
-    ws.BaseBlue = rt.Rnd() * 255 + 250;
-    ws.Size = 1;
-    const Int16 angle_end = Sub16(ws.AuxY, 5000);
+    work.AuxX = Round16(rt.Rnd() * rt.Width() / 20);
+    work.AuxY = Round16(rt.Rnd() * rt.Height() / 20 + rt.ScaleHeight() / 3);
+    work.BaseRed = Round16(rt.Rnd() * 255 + 250);
+    work.BaseGreen = rt.Rnd() * 255 + 250;
+    work.BaseBlue = rt.Rnd() * 255 + 250;
+    work.Size = 1;
+    const Int16 angle_end = Sub16(work.AuxY, 5000);
     const Int16 angle_step = Round16(-20 - rt.Rnd() * 20);
 
-    for (ws.Mode = Add16(ws.AuxY, 500); ws.Mode >= angle_end; ws.Mode = Add16(ws.Mode, angle_step)) {
-      FadeBase(ws, 2);
+    for (work.Mode = Add16(work.AuxY, 500); work.Mode >= angle_end; work.Mode = Add16(work.Mode, angle_step)) {
+      FadeBase(work, 2);
       co_await rt.DoEvents();
-      const double swing = std::sin(ws.Mode * static_cast<double>(ws.DegToRad)) * ws.Mode / 30;
-      ws.PosX = Round16(ws.AuxX + ws.Size / 0.5 + swing);
-      ws.PosY = Round16(ws.AuxY + ws.Size / 0.5 + ws.Mode / 10.0);
-      ws.Size = static_cast<float>(Distance16(ws.AuxX, ws.AuxY, ws.PosX, ws.PosY) / 15.0 + 1);
-      LiftRingColour(ws, ws.Size);
+      const double swing = std::sin(work.Mode * static_cast<double>(work.DegToRad)) * work.Mode / 30;
+      work.PosX = Round16(work.AuxX + work.Size / 0.5 + swing);
+      work.PosY = Round16(work.AuxY + work.Size / 0.5 + work.Mode / 10.0);
+      work.Size = static_cast<float>(Distance16(work.AuxX, work.AuxY, work.PosX, work.PosY) / 15.0 + 1);
+      LiftRingColour(work, work.Size);
       // An off-screen point ends the stack; the next point starts afresh
       // from the anchor.
-      co_await RingStack(rt, ws, 32, 8, [&] { return MoveOntoEdgeIfOff(rt, ws); }, [&](Colour c, float r) {
-        if (ws.Shape == 0) {
-          rt.Circle(ws.PosX + r / 5, ws.PosY + r / 5, r, c);
+      co_await RingStack(rt, work, 32, 8, [&] { return MoveOntoEdgeIfOff(rt, work); }, [&](Colour c, float r) {
+        if (work.Shape == 0) {
+          rt.Circle(work.PosX + r / 5, work.PosY + r / 5, r, c);
         } else {
-          rt.Line(ws.PosX + r, ws.PosY - r, ws.PosX - r, ws.PosY - r, c);
+          rt.Line(work.PosX + r, work.PosY - r, work.PosX - r, work.PosY - r, c);
         }
       });
     }

@@ -7,47 +7,47 @@
 
 namespace tamaro {
 
-Task Pattern8(RunTime& rt, WorkState& ws) {
+Task Pattern8(RunTime& rt, WorkState& work) {
   rt.SetDrawMode(kCopyPen);
   rt.SetDrawWidth(4);
-  DrawSubMode(rt, ws);
-  ws.OriginX = Round16(rt.Rnd() * rt.ScaleWidth());
-  ws.OriginY = Round16(rt.Rnd() * rt.ScaleHeight());
-  ws.DirX = 1;
-  ws.DirY = 1.7f;
-  ws.PosX = ws.OriginX;
-  ws.PosY = ws.OriginY;
+  DrawSubMode(rt, work);
+  work.OriginX = Round16(rt.Rnd() * rt.ScaleWidth());
+  work.OriginY = Round16(rt.Rnd() * rt.ScaleHeight());
+  work.DirX = 1;
+  work.DirY = 1.7f;
+  work.PosX = work.OriginX;
+  work.PosY = work.OriginY;
 
-  for (ws.OuterCount = 0; ws.OuterCount <= 30; ws.OuterCount += 1) {
+  for (work.OuterCount = 0; work.OuterCount <= 30; work.OuterCount += 1) {
     co_await rt.DoEvents();
-    ws.BaseRed = Round16(rt.Rnd() * 255 + 200);
-    ws.BaseGreen = rt.Rnd() * 255 + 200;
-    ws.BaseBlue = rt.Rnd() * 255 + 200;
-    for (ws.Mode = 0; ws.Mode <= 30; ws.Mode = Add16(ws.Mode, 1)) {
-      FadeBase(ws, 9);
+    work.BaseRed = Round16(rt.Rnd() * 255 + 200);
+    work.BaseGreen = rt.Rnd() * 255 + 200;
+    work.BaseBlue = rt.Rnd() * 255 + 200;
+    for (work.Mode = 0; work.Mode <= 30; work.Mode = Add16(work.Mode, 1)) {
+      FadeBase(work, 9);
       co_await rt.DoEvents();
       // The move uses the Size of the previous step: on the pattern's very
       // first step, whatever the block before left (0 after start-up).
-      const double angle = ws.Mode * static_cast<double>(ws.DegToRad);
-      ws.PosX = Round16(ws.PosX + std::sin(angle) * ws.DirX * ws.Size / 1.5);
-      ws.PosY = Round16(ws.PosY + std::cos(angle) * ws.DirY * ws.Size / 1.5);
-      if (ws.PosX < 0) ws.DirX = 1;
-      if (ws.PosX > rt.ScaleWidth()) ws.DirX = -1;
-      if (ws.PosY < 0) ws.DirY = 1;
-      if (ws.PosY > rt.ScaleHeight()) ws.DirY = -1;
-      ws.Size = static_cast<float>(Distance16(ws.OriginX, ws.OriginY, ws.PosX, ws.PosY) / 20.0 + 10);
-      LiftRingColour(ws, 2 * ws.Size);
+      const double angle = work.Mode * static_cast<double>(work.DegToRad);
+      work.PosX = Round16(work.PosX + std::sin(angle) * work.DirX * work.Size / 1.5);
+      work.PosY = Round16(work.PosY + std::cos(angle) * work.DirY * work.Size / 1.5);
+      if (work.PosX < 0) work.DirX = 1;
+      if (work.PosX > rt.ScaleWidth()) work.DirX = -1;
+      if (work.PosY < 0) work.DirY = 1;
+      if (work.PosY > rt.ScaleHeight()) work.DirY = -1;
+      work.Size = static_cast<float>(Distance16(work.OriginX, work.OriginY, work.PosX, work.PosY) / 20.0 + 10);
+      LiftRingColour(work, 2 * work.Size);
 
       // No early end: spent rings draw black, as the pattern always has.
-      const float ring_end = ws.Size, ring_step = ws.Size / 32;
-      for (ws.InnerCount = 1; ws.InnerCount <= ring_end; ws.InnerCount += ring_step) {
+      const float ring_end = work.Size, ring_step = work.Size / 32;
+      for (work.InnerCount = 1; work.InnerCount <= ring_end; work.InnerCount += ring_step) {
         co_await rt.DoEvents();
-        FadeRing(ws, 8);
-        rt.HideCursor(ws);
-        const Colour c = RingColour(ws);
-        const float r = ws.InnerCount, x = ws.PosX, y = ws.PosY;
-        if (ws.Shape == 0) {
-          const auto mirrored = static_cast<float>(1.2 * ws.PosY);
+        FadeRing(work, 8);
+        rt.HideCursor(work);
+        const Colour c = RingColour(work);
+        const float r = work.InnerCount, x = work.PosX, y = work.PosY;
+        if (work.Shape == 0) {
+          const auto mirrored = static_cast<float>(1.2 * work.PosY);
           rt.Circle(x + r / 4, y + r / 4, r, c);
           rt.Circle(mirrored + r / 4, y + r / 4, r, c);
           rt.Circle(x + r / 4, x + r / 4, r, c);

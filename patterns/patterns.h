@@ -8,42 +8,42 @@
 
 namespace tamaro {
 
-Task Pattern9(RunTime& rt, WorkState& ws);  // ball strings
-Task Pattern8(RunTime& rt, WorkState& ws);  // mirrored ball trails or box pyramids
-Task Pattern7(RunTime& rt, WorkState& ws);  // spirals
-Task Pattern6(RunTime& rt, WorkState& ws);  // wandering trail
-Task Pattern5(RunTime& rt, WorkState& ws);  // rising spirals
-Task Pattern4(RunTime& rt, WorkState& ws);  // ball bursts or line fan
-Task Pattern3(RunTime& rt, WorkState& ws);  // patterns 2 and 3: bouncing balls or mirrored boxes
-Task Pattern1(RunTime& rt, WorkState& ws);  // bead strings
-Task Pattern0(RunTime& rt, WorkState& ws);  // tunnel
+Task Pattern9(RunTime& rt, WorkState& work);  // ball strings
+Task Pattern8(RunTime& rt, WorkState& work);  // mirrored ball trails or box pyramids
+Task Pattern7(RunTime& rt, WorkState& work);  // spirals
+Task Pattern6(RunTime& rt, WorkState& work);  // wandering trail
+Task Pattern5(RunTime& rt, WorkState& work);  // rising spirals
+Task Pattern4(RunTime& rt, WorkState& work);  // ball bursts or line fan
+Task Pattern3(RunTime& rt, WorkState& work);  // patterns 2 and 3: bouncing balls or mirrored boxes
+Task Pattern1(RunTime& rt, WorkState& work);  // bead strings
+Task Pattern0(RunTime& rt, WorkState& work);  // tunnel
 
 // The sub-mode draw that most patterns open with: Mode = round(Rnd x 10),
 // and Shape = 1 (boxes, lines, a fan) when Mode <= 4, else 0 (balls).
-inline void DrawSubMode(RunTime& rt, WorkState& ws) {
-  ws.Mode = Round16(rt.Rnd() * 10);
-  ws.Shape = ws.Mode <= 4 ? 1.0f : 0.0f;
+inline void DrawSubMode(RunTime& rt, WorkState& work) {
+  work.Mode = Round16(rt.Rnd() * 10);
+  work.Shape = work.Mode <= 4 ? 1.0f : 0.0f;
 }
 
 // The base colour of a pass, and the ring colour fading from it.
-inline void FadeBase(WorkState& ws, int k) {
-  Fade(ws.BaseRed, k);
-  Fade(ws.BaseGreen, static_cast<float>(k));
-  Fade(ws.BaseBlue, static_cast<float>(k));
+inline void FadeBase(WorkState& work, int k) {
+  Fade(work.BaseRed, k);
+  Fade(work.BaseGreen, static_cast<float>(k));
+  Fade(work.BaseBlue, static_cast<float>(k));
 }
-inline void FadeRing(WorkState& ws, int k) {
-  Fade(ws.Red, k);
-  Fade(ws.Green, static_cast<float>(k));
-  Fade(ws.Blue, static_cast<float>(k));
+inline void FadeRing(WorkState& work, int k) {
+  Fade(work.Red, k);
+  Fade(work.Green, static_cast<float>(k));
+  Fade(work.Blue, static_cast<float>(k));
 }
-inline bool RingSpent(const WorkState& ws) { return ws.Red == 0 && ws.Green == 0 && ws.Blue == 0; }
-inline Colour RingColour(const WorkState& ws) { return RGB(ws.Red, Round16(ws.Green), Round16(ws.Blue)); }
+inline bool RingSpent(const WorkState& work) { return work.Red == 0 && work.Green == 0 && work.Blue == 0; }
+inline Colour RingColour(const WorkState& work) { return RGB(work.Red, Round16(work.Green), Round16(work.Blue)); }
 
 // The colour a ring stack starts from: the base colour lifted by `lift`.
-inline void LiftRingColour(WorkState& ws, float lift) {
-  ws.Red = Round16(ws.BaseRed + lift);
-  ws.Green = ws.BaseGreen + lift;
-  ws.Blue = ws.BaseBlue + lift;
+inline void LiftRingColour(WorkState& work, float lift) {
+  work.Red = Round16(work.BaseRed + lift);
+  work.Green = work.BaseGreen + lift;
+  work.Blue = work.BaseBlue + lift;
 }
 
 // A ring stack, the balls and bursts most patterns draw: InnerCount runs
@@ -53,14 +53,14 @@ inline void LiftRingColour(WorkState& ws, float lift) {
 // and draws one element: draw(colour, InnerCount).
 inline constexpr auto kNoOtherEnd = [] { return false; };
 template <typename Ends, typename Draw>
-Task RingStack(RunTime& rt, WorkState& ws, float divisions, int fade, Ends ends, Draw draw) {
-  const float end = ws.Size, step = ws.Size / divisions;
-  for (ws.InnerCount = 1; ws.InnerCount <= end; ws.InnerCount += step) {
+Task RingStack(RunTime& rt, WorkState& work, float divisions, int fade, Ends ends, Draw draw) {
+  const float end = work.Size, step = work.Size / divisions;
+  for (work.InnerCount = 1; work.InnerCount <= end; work.InnerCount += step) {
     co_await rt.DoEvents();
-    FadeRing(ws, fade);
-    if (RingSpent(ws) || ends()) break;
-    rt.HideCursor(ws);
-    draw(RingColour(ws), ws.InnerCount);
+    FadeRing(work, fade);
+    if (RingSpent(work) || ends()) break;
+    rt.HideCursor(work);
+    draw(RingColour(work), work.InnerCount);
   }
 }
 
@@ -68,22 +68,22 @@ Task RingStack(RunTime& rt, WorkState& ws, float divisions, int fade, Ends ends,
 // left, right, top, bottom in that order, each test seeing the one before.
 // A crossed edge turns the walk and kicks it back by up to 40 points; a
 // random number is drawn only when its test holds.
-inline void BounceOffEdges(RunTime& rt, WorkState& ws, float margin) {
-  if (ws.PosX < margin) {
-    ws.DirX = 1;
-    ws.PosX = Round16(rt.Rnd() * 40 + ws.PosX);
+inline void BounceOffEdges(RunTime& rt, WorkState& work, float margin) {
+  if (work.PosX < margin) {
+    work.DirX = 1;
+    work.PosX = Round16(rt.Rnd() * 40 + work.PosX);
   }
-  if (rt.ScaleWidth() - margin < ws.PosX) {
-    ws.DirX = -1;
-    ws.PosX = Round16(ws.PosX - rt.Rnd() * 40);
+  if (rt.ScaleWidth() - margin < work.PosX) {
+    work.DirX = -1;
+    work.PosX = Round16(work.PosX - rt.Rnd() * 40);
   }
-  if (ws.PosY < margin) {
-    ws.DirY = 1;
-    ws.PosY = Round16(rt.Rnd() * 40 + ws.PosY);
+  if (work.PosY < margin) {
+    work.DirY = 1;
+    work.PosY = Round16(rt.Rnd() * 40 + work.PosY);
   }
-  if (rt.ScaleHeight() - margin < ws.PosY) {
-    ws.DirY = -1;
-    ws.PosY = Round16(ws.PosY - rt.Rnd() * 40);
+  if (rt.ScaleHeight() - margin < work.PosY) {
+    work.DirY = -1;
+    work.PosY = Round16(work.PosY - rt.Rnd() * 40);
   }
 }
 
@@ -91,15 +91,15 @@ inline void BounceOffEdges(RunTime& rt, WorkState& ws, float margin) {
 // point left of, above, right of or below the window (tested in that order,
 // the edges themselves inside) is set to the edge it crossed. True when the
 // point was off the screen: the ring loop then ends, drawing nothing.
-inline bool MoveOntoEdgeIfOff(const RunTime& rt, WorkState& ws) {
-  if (ws.PosX < 0) {
-    ws.PosX = 0;
-  } else if (ws.PosY < 0) {
-    ws.PosY = 0;
-  } else if (ws.PosX > rt.ScaleWidth()) {
-    ws.PosX = Round16(rt.ScaleWidth());
-  } else if (ws.PosY > rt.ScaleHeight()) {
-    ws.PosY = Round16(rt.ScaleHeight());
+inline bool MoveOntoEdgeIfOff(const RunTime& rt, WorkState& work) {
+  if (work.PosX < 0) {
+    work.PosX = 0;
+  } else if (work.PosY < 0) {
+    work.PosY = 0;
+  } else if (work.PosX > rt.ScaleWidth()) {
+    work.PosX = Round16(rt.ScaleWidth());
+  } else if (work.PosY > rt.ScaleHeight()) {
+    work.PosY = Round16(rt.ScaleHeight());
   } else {
     return false;
   }

@@ -33,6 +33,10 @@ StartAction Dispatch(std::string_view line, bool in_daemon_window = false);
 // IdleTimeSetting reads it.
 std::string_view IdleArgument(std::string_view line);
 
+// What idle start's own error lines (the waiting program's) begin with: the saver it runs writes to
+// the same output, and says "tamaro: ".
+inline constexpr std::string_view kIdleSpeaker = "tamaro --idle: ";
+
 // The longest idle time the mode takes: a day.
 inline constexpr std::uint32_t kLongestIdleSeconds = 24 * 60 * 60;
 

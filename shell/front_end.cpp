@@ -9,7 +9,7 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::uint64_t FrontEnd::ClockSeed() {
+std::uint64_t MachineSeed() {
   const auto time = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   std::random_device device;
   return time ^ (static_cast<std::uint64_t>(device()) << 32 | device());

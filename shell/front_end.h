@@ -42,6 +42,11 @@ struct Point {
 // reports with.
 double SteadySeconds();
 
+// A seed from the machine's clock and its random device: where the runs'
+// seeds come from when none is fixed, unless the core is given another
+// source (the page's, Windows').
+std::uint64_t MachineSeed();
+
 // A key, as a front-end reports it: the window it came to, the character it
 // produces (0 for none: arrows, function keys, Shift), where the pointer was
 // in the monitors' desktop coordinates, and when.
@@ -112,7 +117,7 @@ class FrontEnd {
   // wake asked before, and a wake reported is spent. kNoWake: none is due.
   virtual void WakeAt(double at) = 0;
 
-  // Looks at what a display does not announce, for a front-end that said
+  // DisplayLooks at what a display does not announce, for a front-end that said
   // it needs them (Screens::looks); the core asks at its wakes while the
   // saver shows. Whether the input is still held (X11's grab): taken again
   // at once where the front-end's own facts say it is not (another window
@@ -123,9 +128,6 @@ class FrontEnd {
   // the answer comes back as Seen.
   virtual void LookAtPower() {}
 
-  // A seed taken from the clock (by default the machine's clock and its
-  // random device).
-  virtual std::uint64_t ClockSeed();
   // End: the program ends at once with status 0; nothing else runs.
   virtual void EndProgram() = 0;
 };

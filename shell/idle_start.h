@@ -14,10 +14,6 @@
 
 namespace tamaro {
 
-// What the mode's own error lines begin with: the saver it runs writes to
-// the same output, and says "tamaro: ".
-inline constexpr std::string_view kIdleSpeaker = "tamaro --idle: ";
-
 // Where the idle notices come from, as the event log and the errors name it.
 enum class IdleSource {
   IdleNotify,    // the compositor's ext_idle_notifier_v1

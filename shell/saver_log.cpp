@@ -42,4 +42,16 @@ void Picture(int width, int height, double scale) {
   Line("picture " + Size(width, height) + " at scale " + text);
 }
 
+void PresentingLog::Report(PresentPath path, std::string_view why) {
+  if (path_ == path && why_ == why) return;
+  path_ = path;
+  why_ = std::string(why);
+  switch (path) {
+    case PresentPath::X11SharedMemory: PresenterShared(); break;
+    case PresentPath::LayerShell: PresenterLayerShell(); break;
+    case PresentPath::XdgShell: PresenterXdgShell(); break;
+    case PresentPath::Toolkit: PresenterToolkit(why); break;
+  }
+}
+
 }  // namespace tamaro::saver_log

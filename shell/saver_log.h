@@ -1,12 +1,16 @@
 // The saver's event-log words, every one written here once: the lines that
 // tests and diagnostics read ("monitors 2", "block 5 on 1", "hint shown").
-// The screens core writes most of them; a front-end reports the facts only
-// it can see (which presenter runs, whether it holds the input) through the
-// calls at the end.
+// The screens core writes most of them; a front-end writes the facts only
+// it can see (which presenter runs, the font it chose) through the calls
+// at the end.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "shell/front_end.h"
 
 namespace tamaro::saver_log {
 
@@ -22,7 +26,18 @@ void HintShown();
 void HintClosed();
 void End();
 
-// Facts of a front-end.
+// Facts of a front-end, each written when a front-end finds it: the core
+// has no rule for them.
+// The path that shows a front-end's pictures, as it finds it for each
+// window: logged when it changes.
+class PresentingLog {
+ public:
+  void Report(PresentPath path, std::string_view why = {});
+
+ private:
+  std::optional<PresentPath> path_;
+  std::string why_;
+};
 // The path that shows the picture: shared memory, or the toolkit's own path
 // with the reason it had to be taken.
 void PresenterShared();

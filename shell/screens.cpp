@@ -9,6 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/exit_hint.h"
 #include "shell/saver_log.h"
+#include "shell/screens_inspector.h"
 
 namespace tamaro {
 namespace {
@@ -45,15 +46,16 @@ std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const 
 struct Screens::Window {
   Window(RunOwner& owner, WindowId id, const Monitor& m) : monitor(m), run(owner, id) {}
   Monitor monitor;
-  Sight sight;
+  Visibility visibility;
   Canvas canvas;
   WindowRun run;  // after the canvas: the run goes before the picture it draws on
 };
 
-Screens::Screens(FrontEnd& front_end) : front_end_(front_end) {
-  // From TAMARO_SEED (a decimal number), so that tests and benchmarks can
-  // run the same pictures again.
-  if (const char* text = std::getenv("TAMARO_SEED")) fixed_seed = SeedSetting(text);
+Screens::Screens(FrontEnd& front_end, ScreensSettings settings)
+    : front_end_(front_end), settings_(std::move(settings)) {
+  if (!settings_.fixed_seed)
+    if (const char* text = std::getenv("TAMARO_SEED")) settings_.fixed_seed = SeedSetting(text);
+  if (!settings_.clock_seed) settings_.clock_seed = MachineSeed;
   saver_log::Start();
 }
 
@@ -142,7 +144,7 @@ void Screens::Show(Point pointer, double now) {
   for (const auto& [id, window] : windows_) front_end_.ShowWindow(id);
   if (const WindowId under = UnderPointer(pointer); under >= 0) front_end_.FocusWindow(under);
   if (!hint_.up()) {
-    frames_.Start(now);
+    wake_grid_.Start(now);
     for (auto& [id, window] : windows_)
       if (!window->run.running()) window->run.Start(now);
   }
@@ -155,7 +157,7 @@ void Screens::Wake(double now) {
   if (hint_.up()) {
     if (hint_.TimeUp(now)) CloseHintAndRestart(now);
   } else if (shown_ && !stopped_) {
-    frames_.After(now);
+    wake_grid_.After(now);
     RunFrames(now);
   }
   Look(now);
@@ -166,8 +168,8 @@ void Screens::Wake(double now) {
 // on its period.
 void Screens::Look(double now) {
   if (!shown_) return;
-  if (looks.input) front_end_.LookAtInput(looks.InputAsksDisplay(now));
-  if (looks.TakePower(now)) front_end_.LookAtPower();
+  if (settings_.looks.input) front_end_.LookAtInput(settings_.looks.InputAsksDisplay(now));
+  if (settings_.looks.TakePower(now)) front_end_.LookAtPower();
 }
 
 // A window nobody sees is left out: it runs no frame and presents nothing,
@@ -177,45 +179,40 @@ void Screens::Look(double now) {
 void Screens::RunFrames(double now) {
   if (FramesHeld()) return;
   for (auto& [id, window] : windows_) {
-    if (window->sight.seen() && !window->run.RunFrames(now)) {
+    if (window->visibility.seen() && !window->run.RunFrames(now)) {
       stopped_ = true;
       break;
     }
   }
   for (auto& [id, window] : windows_)
-    if (window->sight.seen()) window->canvas.Present();
+    if (window->visibility.seen()) window->canvas.Present();
 }
 
 void Screens::FindLateWindows(double now) {
   for (auto& [id, window] : windows_)
-    if (window->sight.Late(now)) Seen(id, false, now);
+    if (window->visibility.Late(now)) Seen(id, false, now);
 }
 
 void Screens::Seen(WindowId id, bool seen, double now) {
   Window* window = Find(id);
-  if (!window || !window->sight.Set(seen)) return;
+  if (!window || !window->visibility.Set(seen)) return;
   saver_log::Seen(id, seen);
   if (seen) {
     window->run.Continue(now);
-    if (shown_ && !hint_.up() && wake_at_ >= kNoWake) frames_.Start(now);
+    if (shown_ && !hint_.up() && wake_at_ >= kNoWake) wake_grid_.Start(now);
   }
   Rewake();
 }
 
 void Screens::FrameAsked(WindowId id, double now) {
-  if (Window* window = Find(id)) window->sight.FrameAsked(now);
+  if (Window* window = Find(id)) window->visibility.FrameAsked(now);
 }
 
 void Screens::FrameCame(WindowId id, double now) {
   Window* window = Find(id);
   if (!window) return;
-  window->sight.FrameCame();
+  window->visibility.FrameCame();
   Seen(id, true, now);
-}
-
-bool Screens::seen(WindowId id) const {
-  const Window* window = Find(id);
-  return window && window->sight.seen();
 }
 
 // Departure: the hint is modal by these rules, not by the window system's.
@@ -232,7 +229,7 @@ void Screens::KeyOnSaver(const KeyPress& key) {
   const WindowId under = UnderPointer(key.pointer);
   Window* window = Find(under);
   if (!window) return;
-  SetCursor(window->run.ws.SavedCursor);
+  SetCursor(window->run.work.SavedCursor);
   OpenHint(under, key.now);
   Rewake();
 }
@@ -273,34 +270,16 @@ void Screens::Expose(WindowId window, const Rect& area) {
 void Screens::Closed() {
   // Form_Unload: the cursor the last ring found comes back.
   for (auto& [id, window] : windows_)
-    if (window->run.ws.SavedCursor != kNoCursor) SetCursor(window->run.ws.SavedCursor);
+    if (window->run.work.SavedCursor != kNoCursor) SetCursor(window->run.work.SavedCursor);
   front_end_.EndProgram();
 }
 
 void Screens::InputHeld(bool held, double now) {
-  looks.InputAnswered(now);
+  settings_.looks.InputAnswered(now);
   if (input_held_ == held) return;
   input_held_ = held;
   saver_log::InputHeld(held);
 }
-
-void Screens::PresentingBy(PresentPath path, std::string_view why) {
-  if (path_ == path && path_why_ == why) return;
-  path_ = path;
-  path_why_ = std::string(why);
-  switch (path) {
-    case PresentPath::X11SharedMemory: saver_log::PresenterShared(); break;
-    case PresentPath::LayerShell: saver_log::PresenterLayerShell(); break;
-    case PresentPath::XdgShell: saver_log::PresenterXdgShell(); break;
-    case PresentPath::Toolkit: saver_log::PresenterToolkit(why); break;
-  }
-}
-
-void Screens::FontChosen(std::string_view family) { saver_log::Font(family); }
-
-void Screens::WakingByCoarseTimer() { saver_log::NoWaitableTimer(); }
-
-void Screens::DrawingIntoGivenWindow(int width, int height) { saver_log::DrawingInto(width, height); }
 
 WindowId Screens::UnderPointer(Point pointer) const {
   if (windows_.empty()) return -1;
@@ -323,42 +302,28 @@ Rect Screens::hint_rect() const {
   return HintRect(s.width(), s.height(), s.width() / static_cast<double>(s.Width()));
 }
 
-const WorkState* Screens::state(WindowId window) const {
-  const Window* w = Find(window);
-  return w ? &w->run.ws : nullptr;
+std::string Screens::TestRequest() {
+  return settings_.test_request ? settings_.test_request() : std::string(kNoTestRequest);
 }
-
-void Screens::StartTrace(WindowId window, std::ostream* out) {
-  if (Window* w = Find(window)) w->run.StartTrace(out);
-}
-
-std::uint64_t Screens::doevents_count(WindowId window) const {
-  const Window* w = Find(window);
-  return w ? w->run.doevents_count() : 0;
-}
-
-std::int64_t Screens::frames(WindowId window) const {
-  const Window* w = Find(window);
-  return w ? w->run.frames() : 0;
-}
-
-std::string Screens::TestRequest() { return test_request ? test_request() : std::string(kNoTestRequest); }
 
 // By the seed rule: each window's runs counted from 0.
-std::uint64_t Screens::RunSeed(WindowId window, std::uint64_t run) {
-  return tamaro::RunSeed(fixed_seed, fixed_seed ? 0 : front_end_.ClockSeed(), window, run);
+std::uint64_t Screens::SeedFor(WindowId window, std::uint64_t run) {
+  const auto& fixed = settings_.fixed_seed;
+  return SeedByRule(fixed, fixed ? 0 : settings_.clock_seed(), window, run);
 }
 
 void Screens::BlockStarted(WindowId window, int block) {
   saver_log::Block(window, block);
-  if (block_watch) block_watch->BlockStarted(window, block);
+  if (settings_.block_watch) settings_.block_watch->BlockStarted(window, block);
 }
 
-bool Screens::BlockEnded(WindowId window, int block) { return !block_watch || block_watch->BlockEnded(window, block); }
+bool Screens::BlockEnded(WindowId window, int block) {
+  return !settings_.block_watch || settings_.block_watch->BlockEnded(window, block);
+}
 
 // The stop frame: window 0's frames are the ones counted.
 bool Screens::FrameEnded(WindowId window, std::int64_t frame) {
-  return window != 0 || stop_frame <= 0 || frame < stop_frame;
+  return window != 0 || settings_.stop_frame <= 0 || frame < settings_.stop_frame;
 }
 
 CursorHandle Screens::SetCursor(CursorHandle cursor) {
@@ -394,43 +359,68 @@ void Screens::CloseHintAndRestart(double now) {
   hint_.Close();
   // The saver windows are active again: every run starts afresh.
   if (!shown_) return;
-  frames_.Start(now);
+  wake_grid_.Start(now);
   for (auto& [id, window] : windows_) window->run.Start(now);
 }
 
 bool Screens::FramesHeld() const {
   return std::any_of(windows_.begin(), windows_.end(),
-                     [](const auto& w) { return w.second->sight.seen() && w.second->canvas.held(); });
+                     [](const auto& w) { return w.second->visibility.seen() && w.second->canvas.held(); });
 }
 
 // While the frames wait for a display, the core still wakes for what does
 // not wait with them: a window whose frame callback is late (its display
 // may hold its picture for good), and the input look's question.
 double Screens::HeldWake() const {
-  double at = looks.input ? looks.input_at() : kNoWake;
-  for (const auto& [id, window] : windows_) at = std::min(at, window->sight.late_at());
+  double at = settings_.looks.input ? settings_.looks.input_at() : kNoWake;
+  for (const auto& [id, window] : windows_) at = std::min(at, window->visibility.late_at());
   return at;
 }
 
 void Screens::Rewake() {
   const bool any_seen =
-      std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->sight.seen(); });
+      std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->visibility.seen(); });
   const bool any_unseen =
-      std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.second->sight.seen(); });
+      std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.second->visibility.seen(); });
   if (hint_.up())
     wake_at_ = hint_.deadline();
   else if (shown_ && !stopped_ && any_seen && !FramesHeld())
-    wake_at_ = frames_.next();
+    wake_at_ = wake_grid_.next();
   else if (shown_ && !stopped_ && any_seen)
     wake_at_ = HeldWake();
   else
     wake_at_ = kNoWake;
   // Nobody sees some window: the power look's wake, for a front-end that
   // asks its display whether the monitor is on again.
-  if (shown_ && any_unseen && looks.power) wake_at_ = std::min(wake_at_, looks.power_at());
+  if (shown_ && any_unseen && settings_.looks.power) wake_at_ = std::min(wake_at_, settings_.looks.power_at());
   if (wake_at_ == wake_asked_) return;
   wake_asked_ = wake_at_;
   front_end_.WakeAt(wake_at_);
+}
+
+// The inspector's reads of the windows.
+bool ScreensInspector::seen(WindowId id) const {
+  const Screens::Window* window = screens_.Find(id);
+  return window && window->visibility.seen();
+}
+
+const WorkState* ScreensInspector::state(WindowId id) const {
+  const Screens::Window* window = screens_.Find(id);
+  return window ? &window->run.work : nullptr;
+}
+
+std::uint64_t ScreensInspector::doevents_count(WindowId id) const {
+  const Screens::Window* window = screens_.Find(id);
+  return window ? window->run.doevents_count() : 0;
+}
+
+std::int64_t ScreensInspector::frames(WindowId id) const {
+  const Screens::Window* window = screens_.Find(id);
+  return window ? window->run.frames() : 0;
+}
+
+void ScreensInspector::StartTrace(WindowId id, std::ostream* out) {
+  if (Screens::Window* window = screens_.Find(id)) window->run.StartTrace(out);
 }
 
 }  // namespace tamaro

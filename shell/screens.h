@@ -54,29 +54,38 @@ class BlockWatch {
   virtual bool BlockEnded(WindowId window, int block) = 0;
 };
 
-class Screens : private RunOwner {
- public:
-  // The cursor the system shows, and sets again on every mouse move.
-  static constexpr CursorHandle kArrow = 1;
-
-  // Reads TAMARO_SEED and logs the program's start.
-  explicit Screens(FrontEnd& front_end);
-  ~Screens() override;
-  Screens(const Screens&) = delete;
-  Screens& operator=(const Screens&) = delete;
-
+// What the core is made with: the looks its front-end needs, where its
+// runs' seeds come from, and what a caller asks of the runs.
+struct ScreensSettings {
+  // The looks at the display the front-end needs (shell/visibility.h).
+  DisplayLooks looks;
+  // A run's seed when none is fixed (the seed rule of shell/window_run.h):
+  // by default the machine's clock and random device (MachineSeed).
+  std::function<std::uint64_t()> clock_seed;
+  // A fixed seed for every run; none: TAMARO_SEED where it is set (a
+  // decimal number, so that tests and benchmarks can run the same pictures
+  // again), else the clock's.
+  std::optional<std::uint64_t> fixed_seed;
   // The test request the saver starts with (the dialog's frame caption).
   std::function<std::string()> test_request;
-  // A fixed seed for every run (the seed rule of shell/window_run.h); none:
-  // the clock's.
-  std::optional<std::uint64_t> fixed_seed;
   // Every run stops once window 0 has shown this displayed frame, and all
   // input is ignored from then on (the page's ?stop=); 0: never.
   std::int64_t stop_frame = 0;
   // The renderer's watch on the blocks; none by default.
   BlockWatch* block_watch = nullptr;
-  // The looks at the display the front-end needs (shell/visibility.h).
-  Looks looks;
+};
+
+class Screens : private RunOwner {
+ public:
+  // The cursor the system shows, and sets again on every mouse move.
+  static constexpr CursorHandle kArrow = 1;
+
+  // Logs the program's start.
+  Screens(FrontEnd& front_end, ScreensSettings settings);
+  explicit Screens(FrontEnd& front_end) : Screens(front_end, ScreensSettings{}) {}
+  ~Screens() override;
+  Screens(const Screens&) = delete;
+  Screens& operator=(const Screens&) = delete;
 
   // Events a front-end reports.
   // Every monitor there is now: a window for each new one, none for one
@@ -98,26 +107,17 @@ class Screens : private RunOwner {
   void KeyOnSaver(const KeyPress& key);
   // A pointer move on a saver window: moves on any window add to one count.
   void PointerOnSaver(const PointerMotion& motion);
-  // The hint's input: a key (its window is the hint's) and a pointer move
-  // over it.
+  // The hint's input: a key and a pointer move over it (whatever window
+  // they name, they are the hint's).
   void KeyOnHint(const KeyPress& key);
   void PointerOnHint(const PointerMotion& motion);
   // A window was uncovered: that area of its picture again.
   void Expose(WindowId window, const Rect& area);
   // The system closed a saver window: the cursor comes back, the program ends.
   void Closed();
-  // Facts only a front-end sees, logged when they change. Whether it holds
-  // the input, as it found at `now` (asking its display).
+  // Whether the front-end holds the input, as it found at `now` (asking its
+  // display): logged when it changes.
   void InputHeld(bool held, double now);
-  void PresentingBy(PresentPath path, std::string_view why = {});
-  // The font family the saver's text is drawn in, where a front-end had to
-  // choose one.
-  void FontChosen(std::string_view family);
-  // The front-end's one wake is a coarser timer than it should be.
-  void WakingByCoarseTimer();
-  // The picture goes into a window given to the saver (a daemon's), of
-  // this size.
-  void DrawingIntoGivenWindow(int width, int height);
   // Whether anybody can see a window's picture: its monitor is on (X11's
   // DPMS, Windows' console display state), the window is not fully
   // covered. A window nobody sees does no work and presents nothing; its
@@ -129,40 +129,19 @@ class Screens : private RunOwner {
   void FrameAsked(WindowId window, double now);
   void FrameCame(WindowId window, double now);
 
-  // What a front-end may look up.
-  // The window on the monitor under `pointer`, else the primary one's,
-  // else the first; -1 when there is none.
-  WindowId UnderPointer(Point pointer) const;
   // A window's picture, for a front-end that paints it itself; null for an
   // unknown window.
   const Surface* surface(WindowId window) const;
-  bool shown() const { return shown_; }
-  // Whether every run was stopped (stop_frame).
-  bool stopped() const { return stopped_; }
-  // Whether a window's picture can be seen (an unknown window's cannot).
-  bool seen(WindowId window) const;
-  bool cursor_visible() const { return cursor_ != kNoCursor; }
-  bool hint_up() const { return hint_.up(); }
-  WindowId hint_window() const { return hint_.window(); }
-  // The hint's place in device pixels of its window.
-  Rect hint_rect() const;
-  std::size_t window_count() const { return windows_.size(); }
-  float move_count() const { return hint_.move_count(); }
-  // A window's state and its run's trace and counts (the renderer's).
-  const WorkState* state(WindowId window) const;
-  void StartTrace(WindowId window, std::ostream* out);
-  std::uint64_t doevents_count(WindowId window) const;
-  // A window's displayed frames so far; 0 for an unknown window.
-  std::int64_t frames(WindowId window) const;
 
  private:
+  friend class ScreensInspector;
   struct Window;
 
   // What the windows' runs ask.
   CursorHandle SetCursor(CursorHandle cursor) override;
   void HideLabels(WindowId window) override { front_end_.HideLabels(window); }
   std::string TestRequest() override;
-  std::uint64_t RunSeed(WindowId window, std::uint64_t run) override;
+  std::uint64_t SeedFor(WindowId window, std::uint64_t run) override;
   void BlockStarted(WindowId window, int block) override;
   bool BlockEnded(WindowId window, int block) override;
   bool FrameEnded(WindowId window, std::int64_t frame) override;
@@ -184,20 +163,24 @@ class Screens : private RunOwner {
   void ShowHintPicture();
   // Sets the front-end's wake to what the core needs now.
   void Rewake();
+  // The window on the monitor under `pointer`, else the primary one's,
+  // else the first; -1 when there is none.
+  WindowId UnderPointer(Point pointer) const;
+  // The hint's place in device pixels of its window.
+  Rect hint_rect() const;
 
   FrontEnd& front_end_;
+  ScreensSettings settings_;
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   WindowId next_id_ = 0;
   bool shown_ = false;
   bool stopped_ = false;  // every run stopped (stop_frame)
   CursorHandle cursor_ = kArrow;
   HintState hint_;
-  WakeGrid frames_;
+  WakeGrid wake_grid_;
   double wake_at_ = kNoWake;
   double wake_asked_ = -1;  // the wake the front-end holds; -1: none (spent)
   std::optional<bool> input_held_;
-  std::optional<PresentPath> path_;
-  std::string path_why_;
 };
 
 }  // namespace tamaro

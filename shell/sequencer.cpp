@@ -27,13 +27,13 @@ const Block* Find(int number) {
   return nullptr;
 }
 
-Task RunBlock(const Block& block, RunTime& rt, WorkState& ws) {
+Task RunBlock(const Block& block, RunTime& rt, WorkState& work) {
   rt.BlockStarted(block.number);
   rt.Cls();
   rt.HideLabels();
   rt.Print(block.title);
-  co_await block.body(rt, ws);
-  co_await FadeOut(rt, ws);
+  co_await block.body(rt, work);
+  co_await FadeOut(rt, work);
   rt.BlockEnded(block.number);
   co_await rt.Checkpoint();
 }
@@ -58,26 +58,26 @@ std::string_view BlockTitle(int block) {
   return b ? b->title : std::string_view{};
 }
 
-Task FormActivate(RunTime& rt, WorkState& ws) {
+Task FormActivate(RunTime& rt, WorkState& work) {
   // Departure: the one-second wait runs on the run's own clock (its frame
   // clock, from zero), so a run that starts just before midnight still waits
   // one second, not for ever.
   const double start = rt.Timer();
-  ws.StartTime = static_cast<float>(start);
+  work.StartTime = static_cast<float>(start);
   while (rt.Timer() < start + 1.0) co_await rt.DoEvents();
   rt.Randomize();
-  ws.DegToRad = static_cast<float>(3.1415 / 180);
-  ws.Mode = Round16(rt.Rnd() * 10);
+  work.DegToRad = static_cast<float>(3.1415 / 180);
+  work.Mode = Round16(rt.Rnd() * 10);
   const std::string caption = rt.TestRequest();
-  if (caption != kNoTestRequest) ws.Mode = TestRequestMode(caption);
+  if (caption != kNoTestRequest) work.Mode = TestRequestMode(caption);
 
-  int block = BlockForMode(ws.Mode);
+  int block = BlockForMode(work.Mode);
   if (block < 0) {
     co_await rt.DoEvents();
     block = kChain.front().number;
   }
   for (;;) {
-    co_await RunBlock(*Find(block), rt, ws);
+    co_await RunBlock(*Find(block), rt, work);
     block = NextBlock(block);
     if (block == kChain.front().number) co_await rt.DoEvents();
   }

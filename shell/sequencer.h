@@ -37,6 +37,6 @@ std::string_view BlockTitle(int block);
 // frame and handles input in between. A restart starts it again on the same
 // Run: the run before is dropped at its yield point, and WorkState and the
 // drawing settings stay as it left them.
-Task FormActivate(RunTime& rt, WorkState& ws);
+Task FormActivate(RunTime& rt, WorkState& work);
 
 }  // namespace tamaro

@@ -7,12 +7,12 @@
 
 namespace tamaro {
 
-// One window's sight: seen by its monitor's power and what covers it (as
+// One window's visibility: seen by its monitor's power and what covers it (as
 // its front-end reports them), and by a compositor's frame callbacks
 // (Wayland): a window whose callback has not come for kUnseenAfter seconds
 // is nobody's to see (the compositor stopped repainting its output) until
 // it comes.
-class Sight {
+class Visibility {
  public:
   static constexpr double kUnseenAfter = 1.0;
 
@@ -45,7 +45,7 @@ class Sight {
 // about it every kInputPeriod after its last answer; the power every
 // kPowerPeriod, for which the core also wakes while some window is unseen
 // (a monitor that comes back on sends no notice).
-class Looks {
+class DisplayLooks {
  public:
   static constexpr double kInputPeriod = 2.0;
   static constexpr double kPowerPeriod = 2.0;

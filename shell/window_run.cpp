@@ -8,11 +8,11 @@
 
 namespace tamaro {
 
-std::uint64_t RunSeed(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run) {
+std::uint64_t SeedByRule(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run) {
   return WindowSeed(fixed ? *fixed + run : clock, window);
 }
 
-WindowRun::WindowRun(RunOwner& owner, WindowId id) : owner_(owner), id_(id) { ws.MoveLimit = hint::kMoveLimit; }
+WindowRun::WindowRun(RunOwner& owner, WindowId id) : owner_(owner), id_(id) { work.MoveLimit = hint::kMoveLimit; }
 
 WindowRun::~WindowRun() = default;
 
@@ -35,7 +35,7 @@ void WindowRun::Attach(Surface& surface) {
 
 void WindowRun::Start(double now) {
   if (run_->running()) rt_->Restarted();
-  run_->Start(FormActivate(*rt_, ws));
+  run_->Start(FormActivate(*rt_, work));
   clock_.Restart(now);
 }
 

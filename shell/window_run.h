@@ -31,7 +31,7 @@ class Run;
 constexpr std::uint64_t WindowSeed(std::uint64_t seed, WindowId window) {
   return seed ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(window));
 }
-std::uint64_t RunSeed(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run);
+std::uint64_t SeedByRule(std::optional<std::uint64_t> fixed, std::uint64_t clock, WindowId window, std::uint64_t run);
 
 // What a window's run asks of the one that keeps it.
 class RunOwner {
@@ -41,7 +41,7 @@ class RunOwner {
   virtual void HideLabels(WindowId window) = 0;
   virtual std::string TestRequest() = 0;
   // The seed of window `window`'s `run`th run (from 0).
-  virtual std::uint64_t RunSeed(WindowId window, std::uint64_t run) = 0;
+  virtual std::uint64_t SeedFor(WindowId window, std::uint64_t run) = 0;
   virtual void BlockStarted(WindowId window, int block) = 0;
   // False stops the run there.
   virtual bool BlockEnded(WindowId window, int block) = 0;
@@ -72,14 +72,14 @@ class WindowRun : private Host {
   // Displayed frames run so far, over every run of the window.
   std::int64_t frames() const { return frames_; }
 
-  WorkState ws;
+  WorkState work;
 
  private:
   CursorHandle SetCursor(CursorHandle cursor) override { return owner_.SetCursor(cursor); }
   void HideLabels() override { owner_.HideLabels(id_); }
   std::string TestRequest() override { return owner_.TestRequest(); }
   double Now() override;
-  std::uint64_t RunSeed() override { return owner_.RunSeed(id_, runs_seeded_++); }
+  std::uint64_t RunSeed() override { return owner_.SeedFor(id_, runs_seeded_++); }
 
   RunOwner& owner_;
   WindowId id_;

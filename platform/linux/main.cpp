@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@
 #include "platform/linux/instance_lock.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
-#include "shell/idle_start.h"
+#include "engine/test_request.h"
 #include "shell/saver_log.h"
 
 namespace {
@@ -122,7 +123,7 @@ struct Saver {
   std::unique_ptr<tamaro::qt::QtSaver> qt;
   std::string why;
 
-  Saver(bool on_wayland, bool beside_dialog) {
+  Saver(bool on_wayland, bool beside_dialog, const std::function<std::string()>& test_request) {
     if (on_wayland) {
       tamaro::linux_env::EventLoop* loop = nullptr;
       if (beside_dialog)
@@ -133,10 +134,10 @@ struct Saver {
           *loop,
           {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
            [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
-          why);
+          test_request, why);
       return;
     }
-    qt = std::make_unique<tamaro::qt::QtSaver>();
+    qt = std::make_unique<tamaro::qt::QtSaver>(test_request);
   }
   bool ok() const { return wayland || qt; }
   void Show() {
@@ -145,7 +146,6 @@ struct Saver {
     else
       qt->Show();
   }
-  tamaro::Screens& screens() { return wayland ? wayland->screens() : qt->screens(); }
   // Runs the program's loop until the saver ends; a lost connection ends it
   // with one line and status 1.
   int Run(QApplication& app) {
@@ -252,21 +252,23 @@ int main(int argc, char** argv) {
   app.setWindowIcon(tamaro::qt::ProgramIcon());
   const double dpi = screen->logicalDotsPerInch(), dpr = screen->devicePixelRatio();
   // A saver window on every monitor, following the screens as they change.
-  Saver saver(wayland, action == tamaro::StartAction::ShowConfig);
+  // ShowConfig: the saver's sequencer reads the test request from the
+  // dialog's frame.
+  std::unique_ptr<tamaro::qt::DialogWindow> dialog;
+  Saver saver(wayland, action == tamaro::StartAction::ShowConfig, [&dialog] {
+    return dialog ? dialog->TestRequest() : std::string(tamaro::kNoTestRequest);
+  });
   if (!saver.ok()) {
     std::cerr << "tamaro: cannot show the saver on this Wayland display: " << saver.why << "\n";
     return 1;
   }
-  std::unique_ptr<tamaro::qt::DialogWindow> dialog;
 
   if (action == tamaro::StartAction::RunSaver) {
     saver.Show();
   } else {
     // ShowConfig: the saver window stays loaded and hidden; a test button
-    // shows it, and its sequencer reads the request from the dialog's frame.
-    // The cursor is the system's: nothing has hidden it yet.
+    // shows it. The cursor is the system's: nothing has hidden it yet.
     dialog = std::make_unique<tamaro::qt::DialogWindow>(dpi, dpr, [&saver] { saver.Show(); });
-    saver.screens().test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->ShowCentred();
   }
   const int status = saver.Run(app);

@@ -71,7 +71,7 @@ void HackWindow::Report() {
 
 void HackWindow::Start() {
   screens_->Show(Point{}, SteadySeconds());
-  screens_->DrawingIntoGivenWindow(width_, height_);
+  saver_log::DrawingInto(width_, height_);
 }
 
 bool HackWindow::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -104,7 +104,7 @@ std::unique_ptr<Presenter> HackWindow::NewPresenter(WindowId, int width, int hei
   std::string why;
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(winId()), width, height,
                                 devicePixelRatio(), [this](const QRect& r) { update(r); }, shared_, why);
-  screens_->PresentingBy(shared_ ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
+  presenting_.Report(shared_ ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
   if (shm_watch_) shm_watch_->ReadSoon();
   return presenter;
 }

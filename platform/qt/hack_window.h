@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/qt/paint_presenter.h"
+#include "shell/saver_log.h"
 #include "shell/screens.h"
 
 struct xcb_connection_t;
@@ -60,6 +61,7 @@ class HackWindow : public QRasterWindow, private FrontEnd, private QAbstractNati
   std::string error_;
   int width_ = 0, height_ = 0;
   bool shared_ = false;
+  saver_log::PresentingLog presenting_;
   std::string no_display_;
   std::unique_ptr<x11::ShmDisplay> display_;  // before the screens: it outlives every presenter
   std::unique_ptr<ShmWatch> shm_watch_;

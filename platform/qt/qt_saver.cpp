@@ -17,8 +17,22 @@
 
 namespace tamaro::qt {
 
-QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
-  x11_ = QtXcbConnection();
+namespace {
+
+// On X11 the core looks at the grab, and at the monitors' power (DPMS sends
+// no notice).
+ScreensSettings Settings(std::function<std::string()> test_request, xcb_connection_t* x11) {
+  ScreensSettings settings;
+  settings.test_request = std::move(test_request);
+  settings.looks.input = x11 != nullptr;
+  settings.looks.power = x11 != nullptr;
+  return settings;
+}
+
+}  // namespace
+
+QtSaver::QtSaver(std::function<std::string()> test_request)
+    : x11_(QtXcbConnection()), screens_(static_cast<FrontEnd&>(*this), Settings(std::move(test_request), x11_)) {
   display_ = x11::ShmDisplay::Open(x11_, no_display_);
   if (display_) shm_watch_ = std::make_unique<ShmWatch>(*display_);
   ReportMonitors();
@@ -34,12 +48,8 @@ QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
   wake_.setSingleShot(true);
   wake_.setTimerType(Qt::PreciseTimer);
   connect(&wake_, &QTimer::timeout, this, [this] { screens_.Wake(SteadySeconds()); });
-  if (X11()) {
-    if (x11_) {
-      dpms_ = std::make_unique<x11::DpmsWatch>(x11_);
-      screens_.looks.power = true;  // DPMS sends no notice: it is asked
-    }
-    screens_.looks.input = true;  // the grab is looked at
+  if (x11_) {
+    dpms_ = std::make_unique<x11::DpmsWatch>(x11_);
     // The visibility notices of the saver windows, from Qt's X connection.
     struct Filter : QAbstractNativeEventFilter {
       explicit Filter(QtSaver& saver) : saver_(saver) {}
@@ -53,7 +63,7 @@ QtSaver::QtSaver() : screens_(static_cast<FrontEnd&>(*this)) {
   }
   // Another window took the focus: the input is taken back at once.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (screens_.shown() && state != Qt::ApplicationActive && X11()) HoldInput();
+    if (shown_ && state != Qt::ApplicationActive && x11_) HoldInput();
   });
 }
 
@@ -153,7 +163,7 @@ std::unique_ptr<Presenter> QtSaver::NewPresenter(WindowId window, int width, int
   auto presenter = PresenterFor(display_.get(), no_display_, static_cast<std::uint32_t>(w->winId()), width, height,
                                 w->screen_of()->devicePixelRatio(), [w](const QRect& r) { w->update(r); }, shared, why);
   w->UsePresenter(shared);
-  screens_.PresentingBy(shared ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
+  presenting_.Report(shared ? PresentPath::X11SharedMemory : PresentPath::Toolkit, why);
   if (shm_watch_) shm_watch_->ReadSoon();
   return presenter;
 }
@@ -162,10 +172,9 @@ TextHook QtSaver::SaverText() { return MakeTextHook(SaverFont()); }
 
 TextHook QtSaver::HintText() { return MakeTextHook(HintFont()); }
 
-bool QtSaver::X11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 void QtSaver::Show() {
-  screens_.Show(Pointer(), SteadySeconds());
+  shown_ = true;
+  screens_.Show(PointerOnDesktop(), SteadySeconds());
   // The window the core gave the keyboard takes it once it is mapped.
   QTimer::singleShot(0, this, [this] {
     FocusWindow(keyboard_window_);
@@ -255,7 +264,7 @@ void QtSaver::ShowCursor(bool visible) {
 void QtSaver::ShowHint(WindowId on, const Rect& at, const HintPicture& picture) {
   SaverWindow* owner = Find(on);
   if (!owner) return;
-  hint_ = new HintWindow(*owner, screens_, at, picture);
+  hint_ = new HintWindow(*owner, on, screens_, at, picture);
   hint_->setScreen(owner->screen_of());
   hint_->show();
   hint_->activateWindow();
@@ -271,11 +280,6 @@ void QtSaver::CloseHint(WindowId on) {
 
 void QtSaver::HideLabels(WindowId window) {
   if (SaverWindow* w = Find(window)) w->HideLabels();
-}
-
-Point QtSaver::Pointer() {
-  const QPoint p = QCursor::pos();
-  return Point{p.x(), p.y()};
 }
 
 void QtSaver::EndProgram() {

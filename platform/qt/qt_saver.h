@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/qt/paint_presenter.h"
 #include "platform/qt/saver_window.h"
 #include "platform/x11/seen.h"
+#include "shell/saver_log.h"
 #include "shell/screens.h"
 
 namespace tamaro::qt {
@@ -26,7 +28,9 @@ namespace tamaro::qt {
 // The Qt front-end of the saver: every monitor's saver window and the hint.
 class QtSaver : public QObject, private FrontEnd {
  public:
-  QtSaver();
+  // `test_request`: the test request the saver starts with (the settings
+  // dialog's frame caption).
+  explicit QtSaver(std::function<std::string()> test_request);
   ~QtSaver() override;
 
   // Shows the saver on every monitor: its activation.
@@ -51,16 +55,12 @@ class QtSaver : public QObject, private FrontEnd {
   void LookAtPower() override;
   void EndProgram() override;
 
-  // Where the pointer is, in the desktop's coordinates.
-  static Point Pointer();
-
   // Every screen there is, less one that is leaving.
   void ReportMonitors(QScreen* leaving = nullptr);
   void Follow(QScreen* screen);
   static QScreen* ScreenOf(const Monitor& monitor, bool& head);
   // The keys of the monitors that are Xinerama heads: 1 and up.
   static constexpr std::uintptr_t kHeadKey = 1;
-  static bool X11();
   void HoldInput();
   // Whether a window can be seen: DPMS's answer when the core asks, and the
   // visibility notices.
@@ -69,6 +69,7 @@ class QtSaver : public QObject, private FrontEnd {
   SaverWindow* Find(WindowId id) const;
 
   std::string no_display_;
+  xcb_connection_t* x11_ = nullptr;  // Qt's connection to the X server; none off X11
   std::unique_ptr<x11::ShmDisplay> display_;  // before the screens: it outlives every presenter
   std::unique_ptr<ShmWatch> shm_watch_;
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
@@ -76,9 +77,10 @@ class QtSaver : public QObject, private FrontEnd {
   QPointer<HintWindow> hint_;
   QTimer wake_;  // the one wake, single-shot
   WindowId keyboard_window_ = -1;  // the saver window the core gave the keyboard
+  bool shown_ = false;  // shown once: the saver is active
   bool input_held_ = false;
+  saver_log::PresentingLog presenting_;
   QPointer<QWidget> input_holder_;  // the window the grab was taken on
-  xcb_connection_t* x11_ = nullptr;
   std::unique_ptr<x11::DpmsWatch> dpms_;
   std::optional<bool> lit_;         // the monitors' power, once DPMS said
   std::map<WindowId, bool> obscured_;

@@ -28,13 +28,7 @@ char32_t Character(const QKeyEvent& event) {
   return text.isEmpty() ? 0 : char32_t(text.front());
 }
 
-// Where the pointer is, and where a move took it, in the desktop's
-// coordinates (the monitors' areas are in them).
-Point PointerNow() {
-  const QPoint p = QCursor::pos();
-  return Point{p.x(), p.y()};
-}
-
+// Where a move took the pointer, in the desktop's coordinates.
 Point At(const QMouseEvent& event) {
   const QPoint p = event.globalPosition().toPoint();
   return Point{p.x(), p.y()};
@@ -42,8 +36,13 @@ Point At(const QMouseEvent& event) {
 
 }  // namespace
 
-HintWindow::HintWindow(QWidget& owner, Screens& screens, const Rect& at, const HintPicture& picture)
-    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), screens_(screens) {
+Point PointerOnDesktop() {
+  const QPoint p = QCursor::pos();
+  return Point{p.x(), p.y()};
+}
+
+HintWindow::HintWindow(QWidget& owner, WindowId on, Screens& screens, const Rect& at, const HintPicture& picture)
+    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), on_(on), screens_(screens) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(Utf8(hint::kCaption));
@@ -66,11 +65,11 @@ void HintWindow::paintEvent(QPaintEvent*) {
 }
 
 void HintWindow::mouseMoveEvent(QMouseEvent* event) {
-  screens_.PointerOnHint(PointerMotion{screens_.hint_window(), At(*event), SteadySeconds()});
+  screens_.PointerOnHint(PointerMotion{on_, At(*event), SteadySeconds()});
 }
 
 void HintWindow::keyPressEvent(QKeyEvent* event) {
-  screens_.KeyOnHint(KeyPress{screens_.hint_window(), Character(*event), PointerNow(), SteadySeconds()});
+  screens_.KeyOnHint(KeyPress{on_, Character(*event), PointerOnDesktop(), SteadySeconds()});
 }
 
 SaverWindow::SaverWindow(Screens& screens, WindowId id, QScreen* screen, bool head)
@@ -141,7 +140,7 @@ void SaverWindow::paintEvent(QPaintEvent* event) {
 }
 
 void SaverWindow::keyPressEvent(QKeyEvent* event) {
-  screens_.KeyOnSaver(KeyPress{id_, Character(*event), PointerNow(), SteadySeconds()});
+  screens_.KeyOnSaver(KeyPress{id_, Character(*event), PointerOnDesktop(), SteadySeconds()});
 }
 
 void SaverWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -15,11 +15,15 @@
 
 namespace tamaro::qt {
 
+// Where the pointer is, in the desktop's coordinates (the monitors' areas
+// are in them).
+Point PointerOnDesktop();
+
 // The hint window: the core's picture of the hint, at `at` in device pixels
-// of `owner`.
+// of `owner`, saver window `on`.
 class HintWindow : public QWidget {
  public:
-  HintWindow(QWidget& owner, Screens& screens, const Rect& at, const HintPicture& picture);
+  HintWindow(QWidget& owner, WindowId on, Screens& screens, const Rect& at, const HintPicture& picture);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +31,7 @@ class HintWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  WindowId on_;
   Screens& screens_;
   QImage picture_;
 };

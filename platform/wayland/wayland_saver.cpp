@@ -7,10 +7,13 @@
 
 #include <wayland-client.h>
 
+#include "shell/saver_log.h"
+
 
 namespace tamaro::wayland {
 
-std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fonts fonts, std::string& why) {
+std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fonts fonts,
+                                                 std::function<std::string()> test_request, std::string& why) {
   std::unique_ptr<Connection> connection = Connection::Open(why);
   if (!connection) return nullptr;
   std::unique_ptr<WaylandSaver> saver(new WaylandSaver(loop, std::move(connection), std::move(fonts)));
@@ -36,8 +39,10 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fon
     return nullptr;
   }
   loop.Add(c.source());
-  saver->screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*saver));
-  saver->screens_->PresentingBy(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
+  ScreensSettings settings;
+  settings.test_request = std::move(test_request);
+  saver->screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*saver), std::move(settings));
+  saver_log::PresentingLog().Report(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
   saver->started_ = true;  // the outputs as they stand once they have said everything
   saver->ReportMonitors();
   return saver;

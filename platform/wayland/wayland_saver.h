@@ -30,10 +30,12 @@ struct Fonts {
 class WaylandSaver : private FrontEnd {
  public:
   // Connects to the compositor of WAYLAND_DISPLAY, on `loop` (which it
-  // leaves at the program's end). Null, with the reason in `why` ("no layer
-  // shell" where the compositor offers none), when the saver cannot run this
-  // way.
-  static std::unique_ptr<WaylandSaver> Open(linux_env::EventLoop& loop, Fonts fonts, std::string& why);
+  // leaves at the program's end); `test_request` is the test request the
+  // saver starts with (the settings dialog's frame caption). Null, with the
+  // reason in `why` ("no layer shell" where the compositor offers none),
+  // when the saver cannot run this way.
+  static std::unique_ptr<WaylandSaver> Open(linux_env::EventLoop& loop, Fonts fonts,
+                                            std::function<std::string()> test_request, std::string& why);
   ~WaylandSaver() override;
 
   // Shows the saver on every output: its activation.

@@ -11,7 +11,7 @@ PageWake::~PageWake() {
   wake_ = nullptr;
 }
 
-double PageWake::Now() { return emscripten_get_now() / 1000.0; }
+double PageWake::PageSeconds() { return emscripten_get_now() / 1000.0; }
 
 void PageWake::At(double at) {
   at_ = at;
@@ -20,7 +20,7 @@ void PageWake::At(double at) {
     timeout_ = 0;
   }
   if (!(at < kNoWake)) return;  // an animation frame already asked for finds nothing due
-  const double now = Now();
+  const double now = PageSeconds();
   if (frame_seconds_ < 0 || at - now <= 2 * frame_seconds_) {
     if (!frame_asked_) {
       frame_asked_ = emscripten_request_animation_frame(&PageWake::OnFrame, this) != 0;
@@ -44,7 +44,7 @@ int PageWake::OnFrame(double milliseconds, void* self) {
   wake.last_frame_ms_ = milliseconds;
   wake.follows_ = false;
   wake.in_frame_ = true;
-  if (wake.at_ < kNoWake && Now() + WakeGrid::kSlack >= wake.at_)
+  if (wake.at_ < kNoWake && PageSeconds() + WakeGrid::kSlack >= wake.at_)
     wake.Deliver();
   else
     wake.At(wake.at_);
@@ -62,7 +62,7 @@ void PageWake::OnTimeout(void* self) {
 void PageWake::Deliver() {
   ++count_;
   at_ = kNoWake;
-  if (wake_) wake_(Now());
+  if (wake_) wake_(PageSeconds());
 }
 
 }  // namespace tamaro::web

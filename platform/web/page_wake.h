@@ -3,7 +3,7 @@
 // for nothing), a timeout for one further off (the hint's deadline). How
 // long a frame is, the animation frames' own times say: until two have come
 // one after the other, every wake rides on a frame. Times are seconds on
-// the page's monotonic clock (Now).
+// the page's monotonic clock (PageSeconds).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ class PageWake {
   PageWake& operator=(const PageWake&) = delete;
   ~PageWake();
 
-  static double Now();
+  static double PageSeconds();
   // The wake at `at` (kNoWake: none), replacing the one asked before.
   void At(double at);
   // How many wakes have come: the page shows it as window.tamaroWakes.

@@ -110,7 +110,7 @@ void WebDialog::Show() {
   // Showing the page is the dialog's activation: the corner zone follows
   // its size (the page has no border).
   session_->Activated(TwipsToPixels(dialog::kClientWidthTwips, kDpi),
-                      TwipsToPixels(dialog::kClientHeightTwips, kDpi), PageWake::Now());
+                      TwipsToPixels(dialog::kClientHeightTwips, kDpi), PageWake::PageSeconds());
 }
 
 void WebDialog::Wake(double now) {

@@ -117,22 +117,27 @@ WebSaver::WebSaver(const PageRequest& request)
     : request_(request),
       wake_([this](double now) {
         screens_.Wake(now);
-        const std::int64_t frames = screens_.frames(0);
-        if (screens_.stopped() && !stop_shown_) {
+        const std::int64_t frames = inspect_.frames(0);
+        if (inspect_.stopped() && !stop_shown_) {
           stop_shown_ = true;
           js_stopped(static_cast<double>(frames));
         }
         js_counts(static_cast<double>(frames), static_cast<double>(wake_.count()));
       }),
-      screens_(static_cast<FrontEnd&>(*this)) {
-  if (request_.first) {
-    const std::string asked = TestRequestFor(*request_.first);
-    screens_.test_request = [asked] { return asked; };
+      screens_(static_cast<FrontEnd&>(*this), Settings(request)) {}
+
+ScreensSettings WebSaver::Settings(const PageRequest& request) {
+  ScreensSettings settings;
+  if (request.first) {
+    const std::string asked = TestRequestFor(*request.first);
+    settings.test_request = [asked] { return asked; };
   }
   // The seed the address gives, by the seed rule (each run after it one
-  // more, as the renderer counts them); else the core's clock seeds.
-  if (request_.seed) screens_.fixed_seed = *request_.seed;
-  screens_.stop_frame = request_.stop;
+  // more, as the renderer counts them); else the page's random seeds.
+  settings.fixed_seed = request.seed;
+  settings.clock_seed = [] { return static_cast<std::uint64_t>(js_random_seed()); };
+  settings.stop_frame = request.stop;
+  return settings;
 }
 
 double WebSaver::Dpr() const { return request_.width ? 1.0 : emscripten_get_device_pixel_ratio(); }
@@ -144,7 +149,7 @@ void WebSaver::ReportMonitor() {
   const int width = request_.width ? request_.width : std::max(1, int(std::lround(js_window_width() * dpr)));
   const int height = request_.height ? request_.height : std::max(1, int(std::lround(js_window_height() * dpr)));
   const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, dpr, true};
-  screens_.MonitorsChanged({&monitor, 1}, PageWake::Now());
+  screens_.MonitorsChanged({&monitor, 1}, PageWake::PageSeconds());
 }
 
 void WebSaver::SizeCanvas(const Monitor& monitor) {
@@ -157,14 +162,14 @@ void WebSaver::Start() {
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnMouseMove);
   emscripten_set_click_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebSaver::OnClick);
   if (!request_.width) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebSaver::OnResize);
-  screens_.Show(pointer_, PageWake::Now());
+  screens_.Show(pointer_, PageWake::PageSeconds());
 }
 
 EM_BOOL WebSaver::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   auto& saver = *static_cast<WebSaver*>(self);
-  if (saver.ended_ || saver.screens_.stopped()) return 0;  // the saver takes no key: the browser has it
+  if (saver.ended_ || saver.inspect_.stopped()) return 0;  // the saver takes no key: the browser has it
   const char32_t character = Character(*event);
-  saver.screens_.KeyOnSaver(KeyPress{0, character, saver.pointer_, PageWake::Now()});
+  saver.screens_.KeyOnSaver(KeyPress{0, character, saver.pointer_, PageWake::PageSeconds()});
   // Escape would stop the page loading (and the change to the dialog page
   // with it); the keys that type are the saver's. Shortcuts stay the
   // browser's.
@@ -176,7 +181,7 @@ EM_BOOL WebSaver::OnMouseMove(int, const EmscriptenMouseEvent* event, void* self
   if (saver.ended_) return 0;
   const double dpr = saver.Dpr();
   saver.pointer_ = Point{int(std::lround(event->clientX * dpr)), int(std::lround(event->clientY * dpr))};
-  saver.screens_.PointerOnSaver(PointerMotion{0, saver.pointer_, PageWake::Now()});
+  saver.screens_.PointerOnSaver(PointerMotion{0, saver.pointer_, PageWake::PageSeconds()});
   return 0;
 }
 
@@ -210,8 +215,6 @@ void WebSaver::ShowHint(WindowId, const Rect& at, const HintPicture& picture) {
 }
 
 void WebSaver::CloseHint(WindowId) { js_hide_hint(); }
-
-std::uint64_t WebSaver::ClockSeed() { return static_cast<std::uint64_t>(js_random_seed()); }
 
 // Departure: the program ends; a page cannot end itself, so it shows the
 // settings dialog.

@@ -13,6 +13,7 @@
 #include "platform/web/page.h"
 #include "platform/web/page_wake.h"
 #include "shell/screens.h"
+#include "shell/screens_inspector.h"
 
 namespace tamaro::web {
 
@@ -37,12 +38,14 @@ class WebSaver : private FrontEnd {
   void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void WakeAt(double at) override { wake_.At(at); }
-  std::uint64_t ClockSeed() override;
   void EndProgram() override;
 
   void SizeCanvas(const Monitor& monitor);
   void ReportMonitor();
   double Dpr() const;
+  // The address's test request, seed and stop frame; else the page's
+  // random seeds.
+  static ScreensSettings Settings(const PageRequest& request);
 
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
   static EM_BOOL OnMouseMove(int type, const EmscriptenMouseEvent* event, void* self);
@@ -55,7 +58,8 @@ class WebSaver : private FrontEnd {
   bool stop_shown_ = false;  // the title says the run stopped
   bool ended_ = false;       // the saver ended: the dialog page is coming
   std::vector<std::uint8_t> rgba_;
-  Screens screens_;  // last: it asks the members above from its start
+  Screens screens_;  // after the members it asks from its start
+  ScreensInspector inspect_{screens_};  // the page's counts and its stop
 };
 
 }  // namespace tamaro::web

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/pacing_clock.h"
+#include "engine/test_request.h"
 #include "shell/command_line.h"
+#include "shell/saver_log.h"
 
 namespace {
 
@@ -67,9 +70,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   controls.dwICC = ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&controls);
 
-  // A saver window on every monitor, following the monitors as they change.
-  win32::Win32Saver saver(instance);
+  // A saver window on every monitor, following the monitors as they change;
+  // with the dialog, its sequencer reads the test request from the dialog's
+  // frame.
   std::unique_ptr<win32::DialogWindow> dialog;
+  win32::Win32Saver saver(instance, [&dialog] {
+    return dialog ? dialog->TestRequest() : std::string(kNoTestRequest);
+  });
   if (action == StartAction::RunSaver) {
     saver.Show();
   } else {
@@ -81,9 +88,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       if (!IsWindow(owner)) owner = nullptr;
     }
     // ShowConfig: the saver window stays loaded and hidden; a test button
-    // shows it, and its sequencer reads the request from the dialog's frame.
+    // shows it.
     dialog = std::make_unique<win32::DialogWindow>(instance, owner, [&saver] { saver.Show(); });
-    saver.screens().test_request = [&dialog] { return dialog->TestRequest(); };
     dialog->Show();
   }
 
@@ -92,7 +98,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // saver and the dialog asked for; with none asked for, on messages alone.
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0x00000002 /* high resolution */, TIMER_ALL_ACCESS);
   if (!timer) timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-  if (!timer) saver.screens().WakingByCoarseTimer();
+  if (!timer) saver_log::NoWaitableTimer();
   UINT_PTR thread_timer = 0;
   double armed_at = kNoWake;  // the wake the timer is set to
   auto next_wake = [&] { return std::min(saver.wake_at(), dialog ? dialog->wake_at() : kNoWake); };

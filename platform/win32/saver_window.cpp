@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/exit_hint.h"
+#include "shell/saver_log.h"
 #include "shell/saver_window_design.h"
 
 namespace tamaro::win32 {
@@ -119,7 +120,7 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(l) == HTCLIENT) {
-        ::SetCursor(screens.cursor_visible() ? Arrow() : nullptr);
+        ::SetCursor(saver_.cursor_visible() ? Arrow() : nullptr);
         return TRUE;
       }
       break;
@@ -132,8 +133,30 @@ LRESULT SaverWindow::On(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
-Win32Saver::Win32Saver(HINSTANCE instance) : instance_(instance), screens_(static_cast<FrontEnd&>(*this)) {
-  screens_.FontChosen(ChosenFontFace());
+namespace {
+
+// Seeds from the performance counter and the system time.
+std::uint64_t ClockSeed() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  FILETIME time;
+  GetSystemTimeAsFileTime(&time);
+  return (std::uint64_t(now.QuadPart) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(time.dwHighDateTime) << 32) ^
+         time.dwLowDateTime;
+}
+
+ScreensSettings Settings(std::function<std::string()> test_request) {
+  ScreensSettings settings;
+  settings.test_request = std::move(test_request);
+  settings.clock_seed = ClockSeed;
+  return settings;
+}
+
+}  // namespace
+
+Win32Saver::Win32Saver(HINSTANCE instance, std::function<std::string()> test_request)
+    : instance_(instance), screens_(static_cast<FrontEnd&>(*this), Settings(std::move(test_request))) {
+  saver_log::Font(ChosenFontFace());
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof(saver);
   saver.lpfnWndProc = SaverWindow::Proc;
@@ -261,11 +284,11 @@ LRESULT Win32Saver::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      screens_.PointerOnHint(PointerMotion{screens_.hint_window(), MessagePointer(), MonotonicSeconds()});
+      screens_.PointerOnHint(PointerMotion{hint_on_, MessagePointer(), MonotonicSeconds()});
       return 0;
     case WM_CHAR:
       // Only the character counts: keys that make none never get here.
-      screens_.KeyOnHint(KeyPress{screens_.hint_window(), char32_t(w), Pointer(), MonotonicSeconds()});
+      screens_.KeyOnHint(KeyPress{hint_on_, char32_t(w), Pointer(), MonotonicSeconds()});
       return 0;
     case WM_CLOSE:
       return 0;  // only a key, or the core when the hint's time is over, closes it
@@ -275,13 +298,17 @@ LRESULT Win32Saver::OnHint(HWND hint, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hint, message, w, l);
 }
 
-void Win32Saver::ShowCursor(bool visible) { ::SetCursor(visible ? Arrow() : nullptr); }
+void Win32Saver::ShowCursor(bool visible) {
+  cursor_visible_ = visible;
+  ::SetCursor(visible ? Arrow() : nullptr);
+}
 
 TextHook Win32Saver::HintText() { return MakeGdiTextHook(hint::kTextPoints, true, false); }
 
 void Win32Saver::ShowHint(WindowId on, const Rect& at, const HintPicture& picture) {
   HWND owner = Find(on);
   if (!owner) return;
+  hint_on_ = on;
   hint_picture_ = picture;
   // Departure: the hint is a child of the saver window of its monitor, at
   // the designed place and size, not a window of its own: it shows and
@@ -316,13 +343,5 @@ Point Win32Saver::Pointer() {
 
 void Win32Saver::EndProgram() { ExitProcess(0); }  // End: nothing else runs
 
-std::uint64_t Win32Saver::ClockSeed() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  FILETIME time;
-  GetSystemTimeAsFileTime(&time);
-  return (std::uint64_t(now.QuadPart) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(time.dwHighDateTime) << 32) ^
-         time.dwLowDateTime;
-}
 
 }  // namespace tamaro::win32

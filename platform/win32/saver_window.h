@@ -40,7 +40,9 @@ class SaverWindow {
 // The Win32 front-end of the saver: every monitor's saver window and the hint.
 class Win32Saver : private FrontEnd {
  public:
-  explicit Win32Saver(HINSTANCE instance);
+  // `test_request`: the test request the saver starts with (the settings
+  // dialog's frame caption).
+  Win32Saver(HINSTANCE instance, std::function<std::string()> test_request);
   ~Win32Saver() override;
   Win32Saver(const Win32Saver&) = delete;
   Win32Saver& operator=(const Win32Saver&) = delete;
@@ -62,6 +64,8 @@ class Win32Saver : private FrontEnd {
   HINSTANCE instance() const { return instance_; }
   HWND owner() const { return owner_; }
   HWND hint() const { return hint_; }
+  // Whether the cursor shows over the saver, as the core last said.
+  bool cursor_visible() const { return cursor_visible_; }
 
  private:
   static LRESULT CALLBACK HintProc(HWND, UINT, WPARAM, LPARAM);
@@ -79,7 +83,6 @@ class Win32Saver : private FrontEnd {
   void ShowHint(WindowId on, const Rect& at, const HintPicture& picture) override;
   void CloseHint(WindowId on) override;
   void WakeAt(double at) override { wake_at_ = at; }
-  std::uint64_t ClockSeed() override;
   void EndProgram() override;
 
   HWND Find(WindowId id) const;
@@ -90,7 +93,9 @@ class Win32Saver : private FrontEnd {
   std::map<WindowId, std::unique_ptr<SaverWindow>> windows_;
   Screens screens_;
   HWND hint_ = nullptr;
+  WindowId hint_on_ = -1;  // the saver window the hint stands on
   HintPicture hint_picture_;
+  bool cursor_visible_ = true;
   double wake_at_ = kNoWake;
 };
 

@@ -40,7 +40,7 @@ struct Rig {
     Activate();
   }
   // The saver window's activation: a new run of the sequencer.
-  void Activate() { run.Start(FormActivate(rt, ws)); }
+  void Activate() { run.Start(FormActivate(rt, work)); }
   void Trace() { rt.StartTrace(&trace); }
 
   // One displayed frame: resume with the frame budget, then move the clock.
@@ -63,7 +63,7 @@ struct Rig {
 
   FakeHost host;
   Surface surface;
-  WorkState ws;
+  WorkState work;
   RunTime rt;
   Run run;
   std::ostringstream trace;

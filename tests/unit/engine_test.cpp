@@ -140,16 +140,16 @@ TEST(Sequencer, RestartKeepsWorkStateAndSettingsAndWaitsAgain) {
   rig.RunUntilBlocksStarted(1);
   for (int i = 0; i < 30; ++i) rig.Frame();  // well into pattern 9's strings
   ASSERT_EQ(rig.surface.draw_width(), 4);
-  const WorkState before = rig.ws;
+  const WorkState before = rig.work;
   ASSERT_GT(before.Size, 0);
 
   rig.Activate();  // the hint closed: a new activation
   rig.Trace();
   for (int i = 0; i < 30; ++i) rig.Frame();  // half of the one-second wait
-  EXPECT_EQ(rig.ws.Size, before.Size);
-  EXPECT_EQ(rig.ws.Phase, before.Phase);
-  EXPECT_EQ(rig.ws.PosX, before.PosX);
-  EXPECT_EQ(rig.ws.Mode, before.Mode);
+  EXPECT_EQ(rig.work.Size, before.Size);
+  EXPECT_EQ(rig.work.Phase, before.Phase);
+  EXPECT_EQ(rig.work.PosX, before.PosX);
+  EXPECT_EQ(rig.work.Mode, before.Mode);
   EXPECT_EQ(rig.surface.draw_width(), 4);
   EXPECT_EQ(rig.surface.draw_mode(), kCopyPen);
   for (const auto& line : rig.TraceLines()) {
@@ -217,7 +217,7 @@ TEST(FadeOut, TraceOfATinyWindow) {
   Rig rig(4, 2);  // 4 x 2 points, Width 80 twips
   rig.Trace();
   rig.rt.ScriptRnd({0, 0, 0.5f});
-  Task t = FadeOut(rig.rt, rig.ws);
+  Task t = FadeOut(rig.rt, rig.work);
   RunToEnd(rig.rt, t);
   const std::vector<std::string> expected = {
       "tamaro-trace 1", "window 4 2 80 40", "drawwidth 6", "drawmode 15", "rnd 0", "rnd 0", "rnd 0.5",
@@ -244,13 +244,13 @@ TEST(FadeOut, StepCountsAndSettingsLeftInForce) {
   for (const Case& c : cases) {
     Rig rig(8, c.height_px, c.dpi);
     rig.Trace();
-    Task t = FadeOut(rig.rt, rig.ws);
+    Task t = FadeOut(rig.rt, rig.work);
     RunToEnd(rig.rt, t);
     auto lines = rig.TraceLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("fbox", 0) == 0; }), c.steps)
         << c.height_px;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "doevents"), 2 * c.steps);
-    EXPECT_EQ(rig.ws.Mode, c.mode_after);
+    EXPECT_EQ(rig.work.Mode, c.mode_after);
     EXPECT_EQ(rig.surface.draw_width(), 6);
     EXPECT_EQ(rig.surface.draw_mode(), kMergePen);
   }
@@ -260,13 +260,13 @@ TEST(FadeOut, MergesIntoThePicture) {
   Rig rig(40, 30);
   rig.surface.back_colour = RGB(255, 255, 255);
   rig.surface.Cls();
-  Task t = FadeOut(rig.rt, rig.ws);
+  Task t = FadeOut(rig.rt, rig.work);
   RunToEnd(rig.rt, t);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(rig.surface.PixelAt(x, y), 0xFFFFFFu) << "white stays white";
   Rig black(40, 30);
   black.rt.ScriptRnd({1.0f - 1e-7f, 0, 0});  // red 305: saturated for a while
-  Task u = FadeOut(black.rt, black.ws);
+  Task u = FadeOut(black.rt, black.work);
   RunToEnd(black.rt, u);
   for (int y = 0; y < 30; ++y) ASSERT_EQ(black.surface.PixelAt(20, y) >> 16, 0xFFu) << "bands cover every row";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/front_end.h"
+#include "shell/screens.h"
 
 namespace tamaro {
 
@@ -64,9 +65,14 @@ struct FakeFrontEnd : FrontEnd {
     wake = at;
     ++wakes_asked;
   }
-  std::uint64_t ClockSeed() override {
-    const std::size_t taken = std::size_t(clock_seeds++);
-    return taken < seeds.size() ? seeds[taken] : 12345 + taken;
+  // The core's clock seeds come from here: `seeds`, then 12345 and up.
+  ScreensSettings Seeding(ScreensSettings settings) {
+    if (!settings.clock_seed)
+      settings.clock_seed = [this] {
+        const std::size_t taken = std::size_t(clock_seeds++);
+        return taken < seeds.size() ? seeds[taken] : 12345 + taken;
+      };
+    return settings;
   }
   void EndProgram() override { Call("end"); }
   void LookAtInput(bool ask_display) override {

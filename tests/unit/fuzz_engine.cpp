@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     tamaro::Surface surface(width, height, tamaro::ScaleUnit::Points, dpi);
     tamaro::RunTime rt(surface, host);
-    tamaro::WorkState ws;
+    tamaro::WorkState work;
     tamaro::Run run(rt);
-    run.Start(tamaro::FormActivate(rt, ws));
+    run.Start(tamaro::FormActivate(rt, work));
     // Restarts: after frame `at`, `steps` single DoEvents more, then Start.
     int next_restart = in.done() ? -1 : static_cast<int>(in.Take(2) % 2400);
     for (int frame = 0; frame < frames; ++frame) {
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a change outside the picture");
       if (frame == next_restart) {
         for (int k = static_cast<int>(in.Take(1)); k > 0; --k) run.Resume(1);
-        run.Start(tamaro::FormActivate(rt, ws));
+        run.Start(tamaro::FormActivate(rt, work));
         Check(live == 1, "a restart left more than the new run alive");
         host.now += static_cast<double>(in.Take(1) % 3);  // sometimes past the one-second wait
         next_restart = in.done() ? -1 : frame + 1 + static_cast<int>(in.Take(2) % 600);

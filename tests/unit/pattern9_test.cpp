@@ -12,8 +12,8 @@ using testing::Rig;
 using testing::RunToEnd;
 
 void RunPattern9(Rig& rig) {
-  rig.ws.DegToRad = static_cast<float>(3.1415 / 180);
-  Task t = Pattern9(rig.rt, rig.ws);
+  rig.work.DegToRad = static_cast<float>(3.1415 / 180);
+  Task t = Pattern9(rig.rt, rig.work);
   RunToEnd(rig.rt, t);
 }
 
@@ -52,20 +52,20 @@ TEST(Pattern9, NineStepsPerStringAndTwentySixToThirtyTwoRings) {
       ASSERT_GE(rings_per_step[k], 26) << k;
       ASSERT_LE(rings_per_step[k], 32) << k;
     }
-    EXPECT_EQ(rig.ws.OuterCount, 401.0f);
-    EXPECT_GE(rig.ws.Size, 5.0f);
-    EXPECT_GT(rig.ws.Phase, -180.0f);
-    EXPECT_LE(rig.ws.Phase, 0.0f);
+    EXPECT_EQ(rig.work.OuterCount, 401.0f);
+    EXPECT_GE(rig.work.Size, 5.0f);
+    EXPECT_GT(rig.work.Phase, -180.0f);
+    EXPECT_LE(rig.work.Phase, 0.0f);
   }
 }
 
 TEST(Pattern9, ReadsNothingThatAnEarlierPatternLeft) {
   Rig fresh(320, 180), used(320, 180);
-  used.ws.Size = 77;
-  used.ws.Phase = -33;
-  used.ws.PosX = 1234;
-  used.ws.Mode = -2;
-  used.ws.BaseRed = 300;
+  used.work.Size = 77;
+  used.work.Phase = -33;
+  used.work.PosX = 1234;
+  used.work.Mode = -2;
+  used.work.BaseRed = 300;
   for (Rig* rig : {&fresh, &used}) {
     rig->Trace();
     rig->rt.Randomize();

@@ -16,8 +16,8 @@ using testing::RunToEnd;
 using Body = Task (*)(RunTime&, WorkState&);
 
 void RunBody(Rig& rig, Body body) {
-  rig.ws.DegToRad = static_cast<float>(3.1415 / 180);
-  Task t = body(rig.rt, rig.ws);
+  rig.work.DegToRad = static_cast<float>(3.1415 / 180);
+  Task t = body(rig.rt, rig.work);
   RunToEnd(rig.rt, t);
 }
 
@@ -69,9 +69,9 @@ TEST(SubMode, RndTimesTenOfExactlyFourAndAHalfGivesBoxes) {
   for (const Case& c : {Case{0.45f, 4, 1}, Case{0.46f, 5, 0}, Case{0.0f, 0, 1}, Case{0.96f, 10, 0}}) {
     Rig rig(8, 8);
     rig.rt.ScriptRnd({c.draw});
-    DrawSubMode(rig.rt, rig.ws);
-    EXPECT_EQ(rig.ws.Mode, c.mode) << c.draw;
-    EXPECT_EQ(rig.ws.Shape, c.shape) << c.draw;
+    DrawSubMode(rig.rt, rig.work);
+    EXPECT_EQ(rig.work.Mode, c.mode) << c.draw;
+    EXPECT_EQ(rig.work.Shape, c.shape) << c.draw;
   }
 }
 
@@ -81,7 +81,7 @@ TEST(Pattern8, FirstStepMovesByTheSizeTheBlockBeforeLeft) {
   for (auto [size, y] : {std::pair{0.0f, "180.25"}, std::pair{30.0f, "214.25"}}) {
     Rig rig(640, 360);
     rig.Trace();
-    rig.ws.Size = size;
+    rig.work.Size = size;
     rig.rt.ScriptRnd({0.9f, 0.5f, 0.5f});  // balls; origin (320, 180)
     RunBody(rig, Pattern8);
     EXPECT_EQ(FirstCircle(rig), std::string("circle 320.25 ") + y + " 1") << size;
@@ -139,7 +139,7 @@ TEST(Pattern6, FirstStepMovesByTheRandomTermAlone) {
   for (auto [size, expected] : {std::pair{0.0f, "circle 320.25 180.25 1"}, std::pair{15.0f, "circle 330.25 190.25 1"}}) {
     Rig rig(640, 360);
     rig.Trace();
-    rig.ws.Size = size;
+    rig.work.Size = size;
     // Balls; origin (320, 180); colour; moves of 15 - 0.375 x 40 = 0.
     rig.rt.ScriptRnd({0.9f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.375f, 0.375f});
     RunBody(rig, Pattern6);
@@ -243,20 +243,20 @@ TEST(Pattern4, WobblePastThe16BitRangeSaturates) {
   Rig rig(768, 432, 9.6);
   ASSERT_EQ(rig.rt.ScaleWidth(), 5760.0f);
   rig.Trace();
-  rig.ws.DegToRad = static_cast<float>(3.1415 / 180);
+  rig.work.DegToRad = static_cast<float>(3.1415 / 180);
   // Balls, anchor (0, 1620), point (5702, 1620), colour, Phase 10.
   rig.rt.ScriptRnd({0.9f, 0.0f, 0.5f, 0.99f, 0.5f, 0.5f, 0.5f, 0.5f, 350.0f / 360});
-  Task t = Pattern4(rig.rt, rig.ws);
+  Task t = Pattern4(rig.rt, rig.work);
   rig.rt.set_leaf(t.handle());
   Int16 widest = 0;
-  while (!t.done() && rig.ws.OuterCount < 1) {
+  while (!t.done() && rig.work.OuterCount < 1) {
     rig.rt.Grant(1);  // stop at every DoEvents
     rig.rt.leaf().resume();
-    ASSERT_GE(rig.ws.PosX, 0);
-    widest = std::max(widest, rig.ws.PosX);
+    ASSERT_GE(rig.work.PosX, 0);
+    widest = std::max(widest, rig.work.PosX);
   }
   EXPECT_EQ(widest, 32767);
-  EXPECT_EQ(rig.ws.Size, static_cast<float>(32767 / 20.0 + 1)) << "the distance saturates too";
+  EXPECT_EQ(rig.work.Size, static_cast<float>(32767 / 20.0 + 1)) << "the distance saturates too";
   for (const Ring& ring : Circles(rig)) ASSERT_LE(ring.x - ring.r / 5, 5750.0f);
 }
 
@@ -267,11 +267,11 @@ TEST(Pattern3, FirstStepWithSizeZero) {
   for (auto [style_draw, first] : {std::pair{0.5f, "circle 320.2 180.2 1"}, std::pair{0.6f, "circle 350.2 180.2 1"}}) {
     Rig rig(640, 360);
     rig.Trace();
-    rig.ws.Size = 0;
+    rig.work.Size = 0;
     rig.rt.ScriptRnd({0.9f, 0.5f, 0.5f, style_draw, 0.5f, 0.5f, 0.5f});
     RunBody(rig, Pattern3);
     EXPECT_EQ(FirstCircle(rig), first) << style_draw;
-    EXPECT_EQ(rig.ws.Phase, style_draw > 0.5f ? 30.0f : 0.0f);
+    EXPECT_EQ(rig.work.Phase, style_draw > 0.5f ? 30.0f : 0.0f);
   }
 }
 
@@ -281,7 +281,7 @@ TEST(Pattern3, FirstStepWithSizeZero) {
 TEST(Pattern3, NarrowWindowTripsBothTestsOfAnAxis) {
   Rig rig(15, 360);
   rig.Trace();
-  rig.ws.Size = 0;
+  rig.work.Size = 0;
   rig.rt.ScriptRnd({0.9f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f, 0.25f});
   RunBody(rig, Pattern3);
   std::vector<Ring> rings = Circles(rig);

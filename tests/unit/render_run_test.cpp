@@ -24,10 +24,15 @@ std::vector<std::uint32_t> Pixels(const Surface& s) {
 // The live saver on the screens rig with a fixed seed (TAMARO_SEED), woken
 // once a displayed frame.
 struct LiveSaver : Rig {
-  LiveSaver(std::uint64_t seed, int first) : Rig({Monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true}}) {
-    screens.fixed_seed = seed;
-    screens.test_request = [first] { return TestRequestFor(first); };
+  LiveSaver(std::uint64_t seed, int first)
+      : Rig({Monitor{1, Rect{0, 0, kWidth, kHeight}, kWidth, kHeight, 96.0, 1.0, true}}, Settings(seed, first)) {
     Show();
+  }
+  static ScreensSettings Settings(std::uint64_t seed, int first) {
+    ScreensSettings settings;
+    settings.fixed_seed = seed;
+    settings.test_request = [first] { return TestRequestFor(first); };
+    return settings;
   }
   // The hint comes with a key and a character key closes it.
   void Restart() {
@@ -35,7 +40,7 @@ struct LiveSaver : Rig {
     Key(U'a');
     HintKey(U' ');
   }
-  const Surface& surface() const { return *screens.surface(0); }
+  const Surface& surface() const { return *inspect.surface(0); }
 };
 
 // Restarted at the same frames, the renderer's run and the live saver's

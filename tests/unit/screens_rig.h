@@ -11,7 +11,9 @@
 
 #include "fake_front_end.h"
 #include "log_lines.h"
+#include "shell/saver_log.h"
 #include "shell/screens.h"
+#include "shell/screens_inspector.h"
 
 namespace tamaro {
 
@@ -23,7 +25,8 @@ inline Monitor MonitorAt(std::uintptr_t key, int x, int width, int height, bool 
 // The one rig: the core and a fake front-end whose clock moves only when
 // the test says, and which wakes the core when (and only when) it asked.
 struct Rig {
-  explicit Rig(std::vector<Monitor> m = {}) : screens(front_end) {
+  explicit Rig(std::vector<Monitor> m = {}, ScreensSettings settings = {})
+      : screens(front_end, front_end.Seeding(std::move(settings))) {
     if (!m.empty()) Report(std::move(m));
   }
   void Report(std::vector<Monitor> m) {
@@ -37,9 +40,9 @@ struct Rig {
   }
   void Move(WindowId window) { screens.PointerOnSaver(PointerMotion{window, front_end.pointer, front_end.now}); }
   void HintKey(char32_t character) {
-    screens.KeyOnHint(KeyPress{screens.hint_window(), character, front_end.pointer, front_end.now});
+    screens.KeyOnHint(KeyPress{inspect.hint_window(), character, front_end.pointer, front_end.now});
   }
-  void HintMove() { screens.PointerOnHint(PointerMotion{screens.hint_window(), front_end.pointer, front_end.now}); }
+  void HintMove() { screens.PointerOnHint(PointerMotion{inspect.hint_window(), front_end.pointer, front_end.now}); }
   void Seen(WindowId window, bool seen) { screens.Seen(window, seen, front_end.now); }
   void FrameAsked(WindowId window) { screens.FrameAsked(window, front_end.now); }
   void FrameCame(WindowId window) { screens.FrameCame(window, front_end.now); }
@@ -80,6 +83,7 @@ struct Rig {
   LogLines log;
   FakeFrontEnd front_end;
   Screens screens;
+  ScreensInspector inspect{screens};
   std::vector<Monitor> monitors;
   std::int64_t frames = 0;
 };

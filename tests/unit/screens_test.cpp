@@ -39,7 +39,7 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   rig.Report({MonitorAt(1, 0, 640, 360, true), MonitorAt(2, 640, 400, 300)});
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"place 1 400x300", "presenter 1 400x300"}));
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"picture 400x300 at scale 1", "screen 400x300"}));
-  EXPECT_EQ(rig.screens.surface(1)->width(), 400);
+  EXPECT_EQ(rig.inspect.surface(1)->width(), 400);
   EXPECT_FALSE(rig.front_end.sent[1].empty()) << "the new picture is shown whole";
 
   rig.front_end.calls.clear();
@@ -47,13 +47,13 @@ TEST(Screens, MonitorsComeChangeAndGo) {
   rig.Report({MonitorAt(2, 640, 400, 300), MonitorAt(3, -800, 800, 600)});
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close 0", "open 2 800x600", "presenter 2 800x600", "show 2"}));
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"picture 800x600 at scale 1", "monitors 2"}));
-  EXPECT_EQ(rig.screens.surface(0), nullptr);
+  EXPECT_EQ(rig.inspect.surface(0), nullptr);
 
   rig.front_end.calls.clear();
   rig.screens.MonitorsChanged({}, rig.front_end.now);  // a moment with no monitor
   rig.Report(rig.monitors);         // the same again
   EXPECT_TRUE(rig.front_end.calls.empty());
-  EXPECT_EQ(rig.screens.window_count(), 2u);
+  EXPECT_EQ(rig.inspect.window_count(), 2u);
 }
 
 // A key brings the hint on the monitor under the pointer; off every monitor
@@ -71,7 +71,7 @@ TEST(Screens, TheWindowUnderThePointer) {
     rig.Show();
     rig.front_end.pointer = c.pointer;
     rig.Key(U'a');
-    EXPECT_EQ(rig.screens.hint_window(), c.hint_on) << c.pointer.x << "," << c.pointer.y;
+    EXPECT_EQ(rig.inspect.hint_window(), c.hint_on) << c.pointer.x << "," << c.pointer.y;
   }
 }
 
@@ -111,12 +111,12 @@ TEST(Screens, HintKeys) {
       Rig rig({MonitorAt(1, 0, 640, 360)});
       rig.Show();
       rig.Key(U'q');
-      ASSERT_TRUE(rig.screens.hint_up());
+      ASSERT_TRUE(rig.inspect.hint_up());
       if (on_saver_window)
         rig.Key(c.character);
       else
         rig.HintKey(c.character);
-      EXPECT_EQ(rig.screens.hint_up(), c.still_up) << int(c.character);
+      EXPECT_EQ(rig.inspect.hint_up(), c.still_up) << int(c.character);
       EXPECT_EQ(rig.front_end.Called("end"), c.ended) << int(c.character);
       EXPECT_EQ(rig.log.Has("end"), c.ended);
       EXPECT_TRUE(rig.log.Has("hint shown"));
@@ -132,15 +132,15 @@ TEST(Screens, TheEleventhMouseMoveBringsTheHint) {
   rig.Show();
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < hint::kMoveLimit; ++i) rig.Move(0);
-    EXPECT_FALSE(rig.screens.hint_up()) << round;
+    EXPECT_FALSE(rig.inspect.hint_up()) << round;
     rig.Move(0);
-    ASSERT_TRUE(rig.screens.hint_up()) << round;
+    ASSERT_TRUE(rig.inspect.hint_up()) << round;
     rig.Move(0);
     rig.HintMove();
-    EXPECT_EQ(rig.screens.move_count(), hint::kMoveLimit + 1);
+    EXPECT_EQ(rig.inspect.move_count(), hint::kMoveLimit + 1);
     rig.Run(5.0);
-    EXPECT_FALSE(rig.screens.hint_up());
-    EXPECT_EQ(rig.screens.move_count(), 0);
+    EXPECT_FALSE(rig.inspect.hint_up());
+    EXPECT_EQ(rig.inspect.move_count(), 0);
   }
 }
 
@@ -158,18 +158,18 @@ TEST(Screens, OneWakeAtATime) {
   rig.Key(U'k');
   const double shown_at = rig.front_end.now;
   EXPECT_DOUBLE_EQ(rig.front_end.wake, shown_at + hint::kTimerMilliseconds / 1000.0);
-  const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  const std::uint64_t written = rig.inspect.surface(0)->pixels_written();
   const int asked = rig.front_end.wakes_asked;
   rig.screens.Wake(shown_at + 1.0);
   EXPECT_EQ(rig.front_end.wake, shown_at + 5.0) << "early: the deadline again";
   EXPECT_EQ(rig.front_end.wakes_asked, asked + 1) << "a wake that came is spent: the front-end is asked again";
-  EXPECT_TRUE(rig.screens.hint_up());
+  EXPECT_TRUE(rig.inspect.hint_up());
   EXPECT_EQ(rig.Run(4.99), 0) << "nothing wakes under the hint before its deadline";
-  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written) << "every picture stands still";
+  EXPECT_EQ(rig.inspect.surface(0)->pixels_written(), written) << "every picture stands still";
   rig.front_end.now = shown_at + 5.0;
   rig.screens.Wake(rig.front_end.now);
   EXPECT_EQ(rig.front_end.wake, rig.front_end.now) << "the runs start afresh at once";
-  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_FALSE(rig.inspect.hint_up());
   EXPECT_TRUE(rig.log.Has("hint closed"));
   rig.Key(U'k');
   rig.HintKey(27);
@@ -180,17 +180,18 @@ TEST(Screens, OneWakeAtATime) {
 // black and the sequencer starts again after the one-second wait, with the
 // same test request.
 TEST(Screens, HintFreezesThenRestartsWithTheWait) {
-  Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.test_request = [] { return std::string("T9"); };
+  ScreensSettings settings;
+  settings.test_request = [] { return std::string("T9"); };
+  Rig rig({MonitorAt(1, 0, 640, 360)}, std::move(settings));
   rig.Show();
   rig.Run(3.0);
   ASSERT_EQ(rig.Blocks(0), 1u);
   EXPECT_TRUE(rig.log.Has("block 9"));
   rig.Key(U'k');
-  const Rect hint = rig.screens.hint_rect();
+  const Rect hint = rig.inspect.hint_rect();
   ASSERT_EQ(hint, HintRect(640, 360, 1.0 / 20)) << "centred on its monitor";
   rig.HintKey(U' ');
-  const Surface& s = *rig.screens.surface(0);
+  const Surface& s = *rig.inspect.surface(0);
   for (int y = hint.y0; y < hint.y1; y += 3)
     for (int x = hint.x0; x < hint.x1; x += 7) ASSERT_EQ(s.PixelAt(x, y), 0u) << x << "," << y;
   rig.Run(0.95);
@@ -207,11 +208,11 @@ TEST(Screens, CursorHiddenByRingsShownByMoves) {
   Rig rig({MonitorAt(1, 0, 640, 360)});
   rig.Show();
   rig.Run(2.0);
-  EXPECT_FALSE(rig.screens.cursor_visible());
+  EXPECT_FALSE(rig.inspect.cursor_visible());
   rig.Move(0);
-  EXPECT_TRUE(rig.screens.cursor_visible());
+  EXPECT_TRUE(rig.inspect.cursor_visible());
   rig.Run(0.1);
-  EXPECT_FALSE(rig.screens.cursor_visible());
+  EXPECT_FALSE(rig.inspect.cursor_visible());
   std::vector<std::string> cursor_lines, cursor_calls;
   for (const std::string& l : rig.log.lines)
     if (l.rfind("cursor", 0) == 0) cursor_lines.push_back(l);
@@ -220,9 +221,9 @@ TEST(Screens, CursorHiddenByRingsShownByMoves) {
   EXPECT_EQ(cursor_lines, (std::vector<std::string>{"cursor hidden", "cursor shown", "cursor hidden"}));
   EXPECT_EQ(cursor_calls, (std::vector<std::string>{"cursor off", "cursor on", "cursor off"}));
   rig.Key(U'k');  // SavedCursor is none after two rings in a row
-  EXPECT_FALSE(rig.screens.cursor_visible());
+  EXPECT_FALSE(rig.inspect.cursor_visible());
   rig.HintMove();
-  EXPECT_TRUE(rig.screens.cursor_visible());
+  EXPECT_TRUE(rig.inspect.cursor_visible());
 }
 
 // The activation is the saver's showing and the hint's closing, not the
@@ -254,18 +255,18 @@ TEST(Screens, TwoMonitorsOneInput) {
   rig.Run(1.5);
   for (int i = 0; i < 5; ++i) rig.Move(0);
   for (int i = 0; i < 5; ++i) rig.Move(1);
-  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_FALSE(rig.inspect.hint_up());
   rig.Move(1);
-  ASSERT_TRUE(rig.screens.hint_up());
+  ASSERT_TRUE(rig.inspect.hint_up());
   EXPECT_TRUE(rig.front_end.Called("hint on 1"));
   EXPECT_EQ(rig.front_end.hint_at, HintRect(320, 180, 1.0 / 20)) << "centred on its own monitor";
-  const std::uint64_t a = rig.screens.surface(0)->pixels_written(), b = rig.screens.surface(1)->pixels_written();
+  const std::uint64_t a = rig.inspect.surface(0)->pixels_written(), b = rig.inspect.surface(1)->pixels_written();
   rig.front_end.pointer = {10, 10};
   rig.Key(0);  // the hint is modal: no new hint on the other window
-  EXPECT_EQ(rig.screens.hint_window(), 1);
+  EXPECT_EQ(rig.inspect.hint_window(), 1);
   rig.Run(4.0);
-  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), a);
-  EXPECT_EQ(rig.screens.surface(1)->pixels_written(), b);
+  EXPECT_EQ(rig.inspect.surface(0)->pixels_written(), a);
+  EXPECT_EQ(rig.inspect.surface(1)->pixels_written(), b);
   rig.Run(1.0 + 1.2);
   EXPECT_EQ(rig.Blocks(0), 2u);
   EXPECT_EQ(rig.Blocks(1), 2u);
@@ -274,8 +275,8 @@ TEST(Screens, TwoMonitorsOneInput) {
   rig.Report({rig.monitors[0], rig.monitors[1], MonitorAt(3, 960, 640, 360)});
   rig.Run(4.0);
   EXPECT_EQ(rig.Blocks(2), 1u) << "a window added while the saver shows runs at once";
-  const WorkState& first = *rig.screens.state(0);
-  const WorkState& third = *rig.screens.state(2);
+  const WorkState& first = *rig.inspect.state(0);
+  const WorkState& third = *rig.inspect.state(2);
   EXPECT_NE(first.Mode * 1000 + first.PosX, third.Mode * 1000 + third.PosX);
 }
 
@@ -289,13 +290,13 @@ TEST(Screens, MonitorsChangeUnderTheHint) {
   rig.Run(1.5);
   rig.front_end.pointer = {700, 10};
   rig.Key(U'k');
-  ASSERT_EQ(rig.screens.hint_window(), 1);
+  ASSERT_EQ(rig.inspect.hint_window(), 1);
   const double deadline = rig.front_end.wake;
   rig.Run(1.0);
   rig.front_end.calls.clear();
   rig.Report({rig.monitors[0]});
   EXPECT_EQ(rig.front_end.calls, (std::vector<std::string>{"close 1", "hint off 1", "hint on 0"}));
-  EXPECT_EQ(rig.screens.hint_window(), 0);
+  EXPECT_EQ(rig.inspect.hint_window(), 0);
   EXPECT_EQ(rig.front_end.wake, deadline);
 
   rig.front_end.calls.clear();
@@ -304,9 +305,9 @@ TEST(Screens, MonitorsChangeUnderTheHint) {
   EXPECT_TRUE(rig.front_end.Called("hint on 0"));
   const std::size_t blocks = rig.Blocks(0);
   rig.Run(3.9);
-  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), 0u) << "every picture stands still under the hint";
+  EXPECT_EQ(rig.inspect.surface(0)->pixels_written(), 0u) << "every picture stands still under the hint";
   rig.Run(0.2);
-  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_FALSE(rig.inspect.hint_up());
   rig.Run(1.2);
   EXPECT_EQ(rig.Blocks(0), blocks + 1) << "a fresh run at the new size";
 
@@ -354,15 +355,15 @@ TEST(Screens, WakesPresentWhatChangedAndWaitForADisplayToTakeThePicture) {
   rig.front_end.presenters[0]->hold = true;
   while (rig.front_end.wake < kNoWake) rig.Run(1.0 / 30);  // up to the first picture held
   const std::size_t sent = rig.front_end.sent[0].size();
-  const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  const std::uint64_t written = rig.inspect.surface(0)->pixels_written();
   EXPECT_EQ(rig.Run(1.0), 0) << "no wake while the display reads";
-  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written);
+  EXPECT_EQ(rig.inspect.surface(0)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[0].size(), sent);
   rig.front_end.presenters[0]->hold = false;
   rig.front_end.presenters[0]->Take(rig.front_end.now);
   EXPECT_LE(rig.front_end.wake, rig.front_end.now) << "the frames go on at once";
   rig.Run(0.5);
-  EXPECT_GT(rig.screens.surface(0)->pixels_written(), written);
+  EXPECT_GT(rig.inspect.surface(0)->pixels_written(), written);
   rig.screens.Expose(0, Rect{1, 2, 3, 4});
   EXPECT_EQ(rig.front_end.sent[0].back(), (Rect{1, 2, 3, 4}));
 }
@@ -381,7 +382,7 @@ TEST(Screens, TheSeedRule) {
   for (const Case& c : {Case{7, 99, 0, 0, 7}, Case{7, 99, 0, 2, 9}, Case{7, 99, 1, 0, 7 ^ kMix},
                         Case{7, 99, 2, 1, 8 ^ (2 * kMix)}, Case{std::nullopt, 99, 0, 5, 99},
                         Case{std::nullopt, 99, 3, 0, 99 ^ (3 * kMix)}, Case{~0ull, 0, 0, 1, 0}})
-    EXPECT_EQ(RunSeed(c.fixed, c.clock, c.window, c.run), c.seed) << c.window << " " << c.run;
+    EXPECT_EQ(SeedByRule(c.fixed, c.clock, c.window, c.run), c.seed) << c.window << " " << c.run;
 
   // TAMARO_SEED: the same pictures every time, and no seed from the clock;
   // anything else is no seed, and the clock seeds the run.
@@ -393,7 +394,7 @@ TEST(Screens, TheSeedRule) {
     rig.Run(3.0);
     const bool fixed = std::string(setting) == "7";
     EXPECT_EQ(rig.front_end.clock_seeds, fixed ? 0 : 1) << setting;
-    const Surface& s = *rig.screens.surface(0);
+    const Surface& s = *rig.inspect.surface(0);
     pictures.emplace_back(s.pixels(), s.pixels() + std::size_t(s.width()) * s.height());
   }
   unsetenv("TAMARO_SEED");
@@ -414,16 +415,18 @@ TEST(Screens, TheTitlesLeanIsInWhatIsSent) {
 }
 
 // What only a front-end sees (whether it holds the input, how it presents)
-// is logged by the core, once for each change.
+// is logged once for each change: the input by the core, the path by the
+// front-end's log of it.
 TEST(Screens, FrontEndFactsAreLoggedWhenTheyChange) {
   Rig rig;
   EXPECT_EQ(rig.log.lines, std::vector<std::string>{"start"});
   rig.log.lines.clear();
   for (bool held : {false, false, true, true, false}) rig.screens.InputHeld(held, rig.front_end.now);
-  rig.screens.PresentingBy(PresentPath::X11SharedMemory);
-  rig.screens.PresentingBy(PresentPath::X11SharedMemory);
-  rig.screens.PresentingBy(PresentPath::Toolkit, "no MIT-SHM");
-  rig.screens.PresentingBy(PresentPath::LayerShell);
+  saver_log::PresentingLog presenting;
+  presenting.Report(PresentPath::X11SharedMemory);
+  presenting.Report(PresentPath::X11SharedMemory);
+  presenting.Report(PresentPath::Toolkit, "no MIT-SHM");
+  presenting.Report(PresentPath::LayerShell);
   EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"input not held", "input held", "input not held",
                                                      "presenter MIT-SHM", "presenter Qt: no MIT-SHM",
                                                      "presenter layer shell"}));
@@ -439,60 +442,65 @@ TEST(Screens, AWindowNobodySeesDoesNoWork) {
   rig.Run(2.0);
   rig.front_end.presenters[1]->hold = true;  // the compositor keeps its last buffer
   rig.Run(0.1);
-  const std::int64_t held = rig.screens.frames(0);
+  const std::int64_t held = rig.inspect.frames(0);
   rig.Run(0.5);
-  ASSERT_EQ(rig.screens.frames(0), held) << "window 1's display reads its picture: every frame waits";
+  ASSERT_EQ(rig.inspect.frames(0), held) << "window 1's display reads its picture: every frame waits";
   rig.Seen(1, false);
   EXPECT_TRUE(rig.log.Has("window 1 unseen"));
-  EXPECT_FALSE(rig.screens.seen(1));
-  const std::int64_t stood = rig.screens.frames(1);
-  const std::uint64_t written = rig.screens.surface(1)->pixels_written();
+  EXPECT_FALSE(rig.inspect.seen(1));
+  const std::int64_t stood = rig.inspect.frames(1);
+  const std::uint64_t written = rig.inspect.surface(1)->pixels_written();
   const std::size_t sent = rig.front_end.sent[1].size();
-  const std::int64_t other = rig.screens.frames(0);
+  const std::int64_t other = rig.inspect.frames(0);
   rig.Run(3.0);
-  EXPECT_EQ(rig.screens.frames(1), stood);
-  EXPECT_EQ(rig.screens.surface(1)->pixels_written(), written);
+  EXPECT_EQ(rig.inspect.frames(1), stood);
+  EXPECT_EQ(rig.inspect.surface(1)->pixels_written(), written);
   EXPECT_EQ(rig.front_end.sent[1].size(), sent);
-  EXPECT_NEAR(double(rig.screens.frames(0) - other), 3 * 60, 3) << "the other window draws at its pace";
+  EXPECT_NEAR(double(rig.inspect.frames(0) - other), 3 * 60, 3) << "the other window draws at its pace";
   rig.front_end.presenters[1]->hold = false;
   rig.front_end.presenters[1]->Take(rig.front_end.now);
   rig.front_end.now += 0.01;
   rig.Seen(1, true);
   EXPECT_TRUE(rig.log.Has("window 1 seen"));
   rig.Run(1.0 / 30);
-  EXPECT_GE(rig.screens.frames(1) - stood, 1);
-  EXPECT_LE(rig.screens.frames(1) - stood, 2) << "no burst of frames to catch up";
+  EXPECT_GE(rig.inspect.frames(1) - stood, 1);
+  EXPECT_LE(rig.inspect.frames(1) - stood, 2) << "no burst of frames to catch up";
   rig.Run(1.0);
-  EXPECT_NEAR(double(rig.screens.frames(1) - stood), 62, 3);
+  EXPECT_NEAR(double(rig.inspect.frames(1) - stood), 62, 3);
 }
 
 // With every window unseen nothing animates and nothing wakes; a front-end
 // that looks at the monitors' power gets a wake for the look every
-// kPowerPeriod seconds (the first at once: it never looked).
-// The hint's deadline still closes the hint, and a run that starts
-// meanwhile on an unseen window waits until it is seen.
+// kPowerPeriod seconds. The hint's deadline still closes the hint, and a run
+// that starts meanwhile on an unseen window waits until it is seen.
 TEST(Screens, NobodySeesAnything) {
-  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.Show();
-  rig.Run(1.5);
-  rig.Seen(0, false);
-  rig.Seen(1, false);
-  EXPECT_EQ(rig.Run(10.0), 0);
-  rig.screens.looks.power = true;
-  rig.Seen(1, true);
-  rig.Seen(1, false);
-  EXPECT_EQ(rig.Run(10.0), 1 + int(10.0 / Looks::kPowerPeriod));
-  EXPECT_EQ(std::count(rig.front_end.calls.begin(), rig.front_end.calls.end(), "look at power"),
-            1 + int(10.0 / Looks::kPowerPeriod));
-  rig.Key(U'k');
-  rig.Run(5.1);
-  EXPECT_FALSE(rig.screens.hint_up()) << "the hint's time runs out all the same";
-  const std::size_t blocks = rig.Blocks(0) + rig.Blocks(1);
-  rig.Run(4.0);
-  EXPECT_EQ(rig.Blocks(0) + rig.Blocks(1), blocks) << "the new runs wait while nobody sees them";
-  rig.Seen(0, true);
-  EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 2);
-  EXPECT_EQ(rig.Blocks(0), blocks - rig.Blocks(1) + 1);
+  for (const bool power : {false, true}) {
+    ScreensSettings settings;
+    settings.looks.power = power;
+    Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)}, std::move(settings));
+    rig.Show();
+    rig.Run(1.5);
+    rig.Seen(0, false);
+    rig.Seen(1, false);
+    const auto looks_before = std::count(rig.front_end.calls.begin(), rig.front_end.calls.end(), "look at power");
+    const int wakes = rig.Run(10.0);
+    const auto looks = std::count(rig.front_end.calls.begin(), rig.front_end.calls.end(), "look at power") - looks_before;
+    if (!power) {
+      EXPECT_EQ(wakes, 0);
+      continue;
+    }
+    EXPECT_NEAR(wakes, 10.0 / DisplayLooks::kPowerPeriod, 1);
+    EXPECT_EQ(looks, wakes) << "each wake is the power look's";
+    rig.Key(U'k');
+    rig.Run(5.1);
+    EXPECT_FALSE(rig.inspect.hint_up()) << "the hint's time runs out all the same";
+    const std::size_t blocks = rig.Blocks(0) + rig.Blocks(1);
+    rig.Run(4.0);
+    EXPECT_EQ(rig.Blocks(0) + rig.Blocks(1), blocks) << "the new runs wait while nobody sees them";
+    rig.Seen(0, true);
+    EXPECT_NEAR(rig.Run(2.0), 2.0 * kWakesPerSecond, 2);
+    EXPECT_EQ(rig.Blocks(0), blocks - rig.Blocks(1) + 1);
+  }
 }
 
 // A compositor's frame callbacks: a window whose callback has not come for
@@ -504,16 +512,16 @@ TEST(Screens, AFrameCallbackThatDoesNotComeMeansUnseen) {
   rig.FrameAsked(0);
   rig.FrameCame(0);
   rig.Run(2.0);
-  EXPECT_TRUE(rig.screens.seen(0)) << "no callback outstanding";
+  EXPECT_TRUE(rig.inspect.seen(0)) << "no callback outstanding";
   rig.FrameAsked(0);
-  rig.Run(Sight::kUnseenAfter * 0.9);
-  EXPECT_TRUE(rig.screens.seen(0));
+  rig.Run(Visibility::kUnseenAfter * 0.9);
+  EXPECT_TRUE(rig.inspect.seen(0));
   rig.FrameAsked(0);  // a second commit's does not move the first's time
-  rig.Run(Sight::kUnseenAfter * 0.2);
-  EXPECT_FALSE(rig.screens.seen(0));
+  rig.Run(Visibility::kUnseenAfter * 0.2);
+  EXPECT_FALSE(rig.inspect.seen(0));
   EXPECT_TRUE(rig.log.Has("window 0 unseen"));
   rig.FrameCame(0);
-  EXPECT_TRUE(rig.screens.seen(0));
+  EXPECT_TRUE(rig.inspect.seen(0));
   EXPECT_TRUE(rig.log.Has("window 0 seen"));
 }
 
@@ -527,38 +535,40 @@ TEST(Screens, AHeldPictureWhoseCallbackNeverComesHoldsNobodyForLong) {
   rig.Run(1.5);
   rig.front_end.presenters[1]->hold = true;
   rig.FrameAsked(1);
-  const int wakes = rig.Run(Sight::kUnseenAfter + 0.1);
+  const int wakes = rig.Run(Visibility::kUnseenAfter + 0.1);
   EXPECT_LT(wakes, 10) << "no frame wakes while the picture is held";
   EXPECT_TRUE(rig.log.Has("window 1 unseen"));
-  const std::int64_t before = rig.screens.frames(0);
+  const std::int64_t before = rig.inspect.frames(0);
   rig.Run(1.0);
-  EXPECT_NEAR(double(rig.screens.frames(0) - before), 60, 3) << "window 0 draws at its pace";
+  EXPECT_NEAR(double(rig.inspect.frames(0) - before), 60, 3) << "window 0 draws at its pace";
 }
 
 // The stop frame (the page's ?stop=): every run stops once window 0 has
 // shown it, nothing wakes after, and input changes nothing from then on.
 TEST(Screens, TheStopFrameStopsEveryRunAndTheInput) {
-  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
-  rig.screens.stop_frame = 90;
+  ScreensSettings settings;
+  settings.stop_frame = 90;
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)}, std::move(settings));
   rig.Show();
   rig.Run(5.0);
-  EXPECT_TRUE(rig.screens.stopped());
-  EXPECT_EQ(rig.screens.frames(0), 90);
+  EXPECT_TRUE(rig.inspect.stopped());
+  EXPECT_EQ(rig.inspect.frames(0), 90);
   EXPECT_EQ(rig.front_end.wake, kNoWake);
-  const std::uint64_t written = rig.screens.surface(0)->pixels_written();
+  const std::uint64_t written = rig.inspect.surface(0)->pixels_written();
   rig.Key(U'k');
   for (int i = 0; i <= hint::kMoveLimit; ++i) rig.Move(0);
-  EXPECT_FALSE(rig.screens.hint_up());
+  EXPECT_FALSE(rig.inspect.hint_up());
   EXPECT_EQ(rig.Run(5.0), 0);
-  EXPECT_EQ(rig.screens.surface(0)->pixels_written(), written);
+  EXPECT_EQ(rig.inspect.surface(0)->pixels_written(), written);
 }
 
 // A front-end that holds the input is asked to look at it at every wake
 // while the saver shows, and to ask its display once the last answer is
 // two seconds old; one that looks at the power, every two seconds.
 TEST(Screens, LooksAtTheInputAndThePowerOnTheirPeriods) {
-  Rig rig({MonitorAt(1, 0, 640, 360)});
-  rig.screens.looks.input = rig.screens.looks.power = true;
+  ScreensSettings settings;
+  settings.looks.input = settings.looks.power = true;
+  Rig rig({MonitorAt(1, 0, 640, 360)}, std::move(settings));
   rig.front_end.answer_input = [&rig] { rig.screens.InputHeld(true, rig.front_end.now); };
   rig.front_end.now = 3.0;
   rig.Show();

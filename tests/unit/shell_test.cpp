@@ -122,13 +122,13 @@ TEST(HintState, TimeMovesAndItsWindow) {
 
 // A window's sight: a frame callback outstanding for over a second makes it
 // unseen (the first one asked counts); seen again, none is outstanding.
-TEST(Sight, LateFrameCallbacks) {
-  Sight sight;
+TEST(Visibility, LateFrameCallbacks) {
+  Visibility sight;
   EXPECT_FALSE(sight.Late(100.0)) << "none asked";
   sight.FrameAsked(1.0);
   sight.FrameAsked(1.5);
-  EXPECT_FALSE(sight.Late(1.0 + Sight::kUnseenAfter));
-  EXPECT_TRUE(sight.Late(1.01 + Sight::kUnseenAfter));
+  EXPECT_FALSE(sight.Late(1.0 + Visibility::kUnseenAfter));
+  EXPECT_TRUE(sight.Late(1.01 + Visibility::kUnseenAfter));
   EXPECT_TRUE(sight.Set(false));
   EXPECT_FALSE(sight.Set(false)) << "no change";
   EXPECT_FALSE(sight.Late(10.0)) << "an unseen window is not late";
@@ -142,8 +142,8 @@ TEST(Sight, LateFrameCallbacks) {
 // The looks: the power at once the first time, then every period, and only
 // for a front-end that asked; the display asked about the input once its
 // last answer is a period old.
-TEST(Looks, Periods) {
-  Looks looks;
+TEST(DisplayLooks, Periods) {
+  DisplayLooks looks;
   EXPECT_FALSE(looks.TakePower(0.0)) << "not asked for";
   looks.power = true;
   EXPECT_TRUE(looks.TakePower(5.0));
@@ -153,7 +153,7 @@ TEST(Looks, Periods) {
   EXPECT_TRUE(looks.InputAsksDisplay(0.0)) << "never answered";
   looks.InputAnswered(3.0);
   EXPECT_FALSE(looks.InputAsksDisplay(4.9));
-  EXPECT_TRUE(looks.InputAsksDisplay(3.0 + Looks::kInputPeriod));
+  EXPECT_TRUE(looks.InputAsksDisplay(3.0 + DisplayLooks::kInputPeriod));
 }
 
 }  // namespace

@@ -6,11 +6,18 @@
 
 namespace tamaro::render {
 
+// The seed given, the test request given, and the renderer's watch on the
+// blocks.
+ScreensSettings RenderRun::Settings(std::uint64_t seed, std::string test_request) {
+  ScreensSettings settings;
+  settings.fixed_seed = seed;
+  settings.test_request = [request = std::move(test_request)] { return request; };
+  settings.block_watch = this;
+  return settings;
+}
+
 RenderRun::RenderRun(int width, int height, TextHook text, std::uint64_t seed, std::string test_request)
-    : text_(std::move(text)), screens_(static_cast<FrontEnd&>(*this)) {
-  screens_.fixed_seed = seed;
-  screens_.test_request = [request = std::move(test_request)] { return request; };
-  screens_.block_watch = this;
+    : text_(std::move(text)), screens_(static_cast<FrontEnd&>(*this), Settings(seed, std::move(test_request))) {
   const Monitor monitor{1, Rect{0, 0, width, height}, width, height, 96.0, 1.0, true};
   screens_.MonitorsChanged({&monitor, 1}, now_);
   screens_.Show(Point{}, now_);

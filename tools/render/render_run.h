@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/screens.h"
+#include "shell/screens_inspector.h"
 
 namespace tamaro::render {
 
@@ -20,7 +21,7 @@ class RenderRun : private FrontEnd, private BlockWatch {
   // dialog frame's caption ("テスト" for none, "T5" for pattern 5).
   RenderRun(int width, int height, TextHook text, std::uint64_t seed, std::string test_request);
 
-  void StartTrace(std::ostream* out) { screens_.StartTrace(0, out); }
+  void StartTrace(std::ostream* out) { inspect_.StartTrace(0, out); }
   // The run stops once `blocks` blocks have ended.
   void StopAfterBlocks(int blocks) { blocks_ = blocks; }
   // One displayed frame of work. False once the run is over.
@@ -30,15 +31,16 @@ class RenderRun : private FrontEnd, private BlockWatch {
   // wait and a new first pattern (the test request's again, if any).
   void Restart();
 
-  const Surface& surface() const { return *screens_.surface(0); }
+  const Surface& surface() const { return *inspect_.surface(0); }
   std::int64_t frames() const { return frames_; }
   int blocks_done() const { return blocks_done_; }
   int current_block() const { return current_block_; }
   int blocks_started() const { return blocks_started_; }
-  std::uint64_t doevents_count() const { return screens_.doevents_count(0); }
-  const WorkState& state() const { return *screens_.state(0); }
+  std::uint64_t doevents_count() const { return inspect_.doevents_count(0); }
+  const WorkState& state() const { return *inspect_.state(0); }
 
  private:
+  ScreensSettings Settings(std::uint64_t seed, std::string test_request);
   void OpenWindow(WindowId, const Monitor&) override {}
   void PlaceWindow(WindowId, const Monitor&) override {}
   void CloseWindow(WindowId) override {}
@@ -59,7 +61,8 @@ class RenderRun : private FrontEnd, private BlockWatch {
   double now_ = 0;
   std::int64_t frames_ = 0;
   int blocks_ = 1, blocks_done_ = 0, blocks_started_ = 0, current_block_ = -1;
-  Screens screens_;  // last: it asks the members above from its start
+  Screens screens_;  // after the members it asks from its start
+  ScreensInspector inspect_{screens_};
 };
 
 }  // namespace tamaro::render
