@@ -1,8 +1,6 @@
 // tamaro-render: draws Tamaro's pictures with no display and writes PNG.
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
-#include <QBuffer>
-#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/pacing.h"
@@ -24,14 +21,16 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/surface_image.h"
 #include "surface/surface.h"
+#include "tools/render/icon_file.h"
 #include "tools/render/output_file.h"
+#include "tools/render/png_file.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_run.h"
+#include "tools/render/test_card.h"
 #include "tools/render/video.h"
 
 namespace {
 
-using tamaro::RGB;
 using tamaro::Surface;
 
 struct Size {
@@ -81,127 +80,6 @@ std::optional<std::uint64_t> ParseSeed(const std::string& text, std::string& err
   return std::nullopt;
 }
 
-// Writes a whole file through `write`, or reports why it could not.
-bool WriteFile(const std::string& path, const QByteArray& bytes) {
-  tamaro::render::OutputFile out(path);
-  // A file not committed is removed: nothing stays under its name.
-  if (out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && out.Commit()) return true;
-  std::cerr << "tamaro-render: " << out.error() << "\n";
-  return false;
-}
-
-// Every primitive in both pens, shapes clipped at the edges, and a line of
-// Japanese text in the saver window's font.
-void DrawTestCard(Surface& s) {
-  const float w = s.ScaleWidth(), h = s.ScaleHeight();
-  s.back_colour = RGB(0, 0, 0);
-  s.fore_colour = RGB(0, 255, 255);
-  s.SetDrawMode(tamaro::kCopyPen);
-  s.SetDrawWidth(1);
-  s.Cls();
-  s.Print("男達の挽歌 and Windows — テストカード");
-  s.Print("[ESC]キーで終了");
-
-  // Widths 1 to 6: lines, box outlines, filled boxes and rings.
-  for (int i = 0; i < 6; ++i) {
-    float x = w * (0.05f + 0.07f * float(i));
-    s.SetDrawWidth(i + 1);
-    s.Line(x, h * 0.15f, x + w * 0.05f, h * 0.45f, RGB(255, 255, 255));
-    s.Box(x, h * 0.5f, x + w * 0.05f, h * 0.58f, RGB(255, 200, 0));
-    s.FilledBox(x, h * 0.62f, x + w * 0.05f, h * 0.66f, RGB(0, 200, 255));
-    s.FilledBox(x, h * 0.70f, x + w * 0.05f, h * 0.70f, RGB(255, 80, 80));  // zero height: a band
-    s.Circle(x + w * 0.025f, h * 0.80f, w * 0.02f, RGB(120, 255, 120));
-  }
-
-  // Shaded balls: rings that darken outwards, centres sliding down and right.
-  s.SetDrawWidth(4);
-  for (int b = 0; b < 3; ++b) {
-    float bx = w * (0.50f + 0.12f * float(b)), by = h * 0.30f, size = 40.0f + 15.0f * float(b);
-    int red = 405, green = 255 - 60 * b, blue = 120 + 60 * b;
-    for (float r = 1; r <= size; r += size / 32) {
-      red = std::max(red - 8, 0);
-      green = std::max(green - 8, 0);
-      blue = std::max(blue - 8, 0);
-      s.Circle(bx + r / 4, by + r / 4, r, RGB(red, green, blue));
-    }
-  }
-
-  // Merge pen: three discs of ring stacks whose overlaps OR to new colours.
-  s.SetDrawMode(tamaro::kMergePen);
-  s.SetDrawWidth(6);
-  const tamaro::Colour rgb[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
-  for (int i = 0; i < 3; ++i) {
-    float cx = w * 0.70f + (i == 1 ? w * 0.05f : 0.0f) + (i == 2 ? w * 0.025f : 0.0f);
-    float cy = h * 0.65f + (i == 2 ? h * 0.08f : 0.0f);
-    for (float r = 2; r < w * 0.06f; r += 3) s.Circle(cx, cy, r, rgb[i]);
-  }
-  s.SetDrawMode(tamaro::kCopyPen);
-
-  // Clipped at every edge, and far beyond the 16-bit range.
-  s.SetDrawWidth(4);
-  s.Circle(0, 0, h * 0.1f, RGB(255, 0, 255));
-  s.Circle(w, h, h * 0.15f, RGB(255, 0, 255));
-  s.Circle(w * 0.5f, h * 0.5f, w * 3.0f, RGB(255, 255, 255));  // far outside: nothing shows
-  s.Line(-100000.0f, h * 0.95f, 100000.0f, h * 0.90f, RGB(255, 255, 0));
-  s.Box(-50.0f, h * 0.88f, w * 0.3f, h + 50.0f, RGB(0, 128, 255));
-  s.SetDrawWidth(6);
-  s.FilledBox(0, h * 0.98f, w * 20.0f, h * 0.98f, RGB(255, 128, 0));
-}
-
-// Pictures are encoded in memory first: the file then sees one plain write,
-// whose error tells its cause. Empty when the image cannot be encoded.
-QByteArray EncodePng(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  return image.save(&buffer, "PNG") ? png : QByteArray();
-}
-
-bool SavePng(const Surface& surface, const std::string& path) {
-  const QByteArray png = EncodePng(tamaro::qt::SurfaceImage(surface));
-  if (png.isEmpty()) {
-    std::cerr << "tamaro-render: cannot encode the picture for " << path << "\n";
-    return false;
-  }
-  return WriteFile(path, png);
-}
-
-// The sizes the program's icon is drawn at: a Windows icon file holds them
-// all, the desktop's icon theme one file each.
-constexpr int kIconSizes[] = {16, 32, 48, 256};
-
-bool WriteIconPng(const std::string& path, int size) {
-  const QByteArray png = EncodePng(tamaro::qt::IconImage(size));
-  return !png.isEmpty() && WriteFile(path, png);
-}
-
-// A Windows icon file of PNG images at every size.
-bool WriteIcon(const std::string& path) {
-  const auto& sizes = kIconSizes;
-  std::vector<QByteArray> images;
-  for (int size : sizes) {
-    images.push_back(EncodePng(tamaro::qt::IconImage(size)));
-    if (images.back().isEmpty()) return false;
-  }
-  QByteArray file;
-  auto u16 = [&file](int v) { file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto u32 = [&u16](qsizetype v) { u16(int(v & 0xFFFF)), u16(int((v >> 16) & 0xFFFF)); };
-  u16(0), u16(1), u16(int(images.size()));  // reserved, type icon, count
-  qsizetype offset = 6 + 16 * qsizetype(images.size());
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const int size = sizes[i] >= 256 ? 0 : sizes[i];  // 0 stands for 256
-    file.append(char(size)).append(char(size)).append(char(0)).append(char(0));
-    u16(1), u16(32), u32(images[i].size()), u32(offset);  // planes, bits, bytes, where
-    offset += images[i].size();
-  }
-  for (const QByteArray& png : images) file.append(png);
-  return WriteFile(path, file);
-}
-
-std::uint64_t ClockSeed() {
-  auto t = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  return t ^ (std::uint64_t{std::random_device{}()} << 32);
-}
 
 }  // namespace
 
@@ -240,7 +118,7 @@ int main(int argc, char** argv) {
   app.add_option("--icon", icon_path,
                  "write the program's icon and stop: a Windows icon file of every size, or with --icon-size one PNG");
   app.add_option("--icon-size", icon_size, "with --icon, one PNG image of this size: 16, 32, 48 or 256")
-      ->check(CLI::IsMember(std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes))))
+      ->check(CLI::IsMember(std::vector<int>(std::begin(tamaro::render::kIconSizes), std::end(tamaro::render::kIconSizes))))
       ->needs("--icon");
   try {
     app.parse(argc, argv);
@@ -289,7 +167,7 @@ int main(int argc, char** argv) {
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication qt(qt_argc, qt_argv);
 
-  if (!icon_path.empty()) return (icon_size ? WriteIconPng(icon_path, icon_size) : WriteIcon(icon_path)) ? 0 : 1;
+  if (!icon_path.empty()) return (icon_size ? tamaro::render::WriteIconPng(icon_path, icon_size) : tamaro::render::WriteIcon(icon_path)) ? 0 : 1;
 
   const tamaro::TextHook text = tamaro::qt::MakeTextHook(tamaro::qt::SaverFont());
   std::unique_ptr<Surface> card_surface;
@@ -298,7 +176,7 @@ int main(int argc, char** argv) {
     card_surface = std::make_unique<Surface>(size->width, size->height, tamaro::ScaleUnit::Points);
     card_surface->SetTextHook(text);
     card_surface->fore_colour = tamaro::form1::kForeColour;  // the saver window's ForeColor
-    DrawTestCard(*card_surface);
+    tamaro::render::DrawTestCard(*card_surface);
   } else {
     if (!frames_dir.empty()) {
       // The folder, with the system's word for why it cannot be had.
@@ -322,7 +200,7 @@ int main(int argc, char** argv) {
       trace_buffer = std::make_unique<tamaro::render::FileBuffer>(*trace_file);
       trace = std::make_unique<std::ostream>(trace_buffer.get());
     }
-    const std::uint64_t used_seed = seed ? *seed : ClockSeed();
+    const std::uint64_t used_seed = seed ? *seed : tamaro::MachineSeed();
     if (!seed) std::cerr << "tamaro-render: seed " << used_seed << "\n";
     std::unique_ptr<tamaro::render::VideoWriter> video;
     if (video_kind) {
@@ -349,7 +227,7 @@ int main(int argc, char** argv) {
       if (!frames_dir.empty() && frame % every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
-        if (!SavePng(surface, frames_dir + "/" + name)) {
+        if (!tamaro::render::SavePng(surface, frames_dir + "/" + name)) {
           progress.Clear();
           std::cerr << "tamaro-render: stopped after " << frames_written << " frame(s) written to " << frames_dir
                     << "\n";
@@ -388,7 +266,7 @@ int main(int argc, char** argv) {
   }
 
   if (!png.empty()) {
-    if (!SavePng(card ? *card_surface : run->surface(), png)) return 1;
+    if (!tamaro::render::SavePng(card ? *card_surface : run->surface(), png)) return 1;
     std::cerr << "tamaro-render: wrote " << png << "\n";
   }
   return 0;
