@@ -2,12 +2,16 @@
 // presents windows, shows the cursor and the hint's picture, draws text and
 // keeps one wake (FrontEnd, below); it reports what happens (monitors, keys,
 // pointer moves, exposures, the saver's showing, its wake, whether it holds
-// the input, how it presents) to the screens core, Screens in
+// the input, what can be seen) to the screens core, Screens in
 // shell/screens.h, each report with the facts it knows: when it came, and
-// for input where the pointer was. The core holds every rule, every event
-// line and all the saver's time: it says when it next needs a wake, and when
-// to look at what a display does not announce. A front-end translates,
-// presents and looks when asked; it keeps no time of its own.
+// for input where the pointer was; its presenters report when the display
+// has taken a picture (shell/canvas.h). The core holds every rule, every
+// event line it has a rule for and all the saver's time: it says when it
+// next needs a wake, and when to look at what a display does not announce.
+// A front-end translates, presents and looks when asked; it keeps no time
+// of its own but its one wake and the protocol's own notices, and writes
+// only the facts no rule is made of (the path its pictures take, the font
+// it chose) to the event log itself (shell/saver_log.h).
 #pragma once
 
 #include <cstdint>
@@ -117,9 +121,9 @@ class FrontEnd {
   // wake asked before, and a wake reported is spent. kNoWake: none is due.
   virtual void WakeAt(double at) = 0;
 
-  // DisplayLooks at what a display does not announce, for a front-end that said
-  // it needs them (Screens::looks); the core asks at its wakes while the
-  // saver shows. Whether the input is still held (X11's grab): taken again
+  // Looks at what a display does not announce, for a front-end that said it
+  // needs them (ScreensSettings::looks); the core asks at its wakes while
+  // the saver shows. Whether the input is still held (X11's grab): taken again
   // at once where the front-end's own facts say it is not (another window
   // holds it, the hint holds it not), and when `ask_display`, confirmed by
   // asking the display; the answer comes back as InputHeld.

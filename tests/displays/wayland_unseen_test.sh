@@ -2,9 +2,9 @@
 # A picture nobody sees: the saver on a sway nested in a headless sway, one
 # inner output per window of the outer sway. Hiding one of those windows
 # (the outer scratchpad) leaves that output repainted by no one: the saver
-# says its window is unseen, commits at most one picture a second there and
-# draws on the other; shown again, the window is seen and draws within a
-# second.
+# says its window is unseen, presents nothing there (the check leaves room
+# for a commit or so already on its way) and draws on the other; shown
+# again, the window is seen and draws within a second.
 # Usage: wayland_unseen_test.sh TAMARO
 set -u
 tamaro=$1
@@ -47,8 +47,9 @@ for _ in $(seq 1 100); do
 done
 [ "$(commits)" -gt 5 ] || fail "the second output's surface is not drawn ($(commits) commits)"
 
-# Hidden: unseen within two seconds, then at most a commit a second there,
-# while the first output draws on.
+# Hidden: unseen within two seconds, then nothing presented there (no more
+# than a commit a second, to leave room for one on its way), while the first
+# output draws on.
 unseen_before=$(grep -c "^window 1 unseen" "$log")
 outer '[title="wlroots - WL-2"] move scratchpad'
 wait_line "$log" "^window 1 unseen" 4 $((unseen_before + 1)) || fail "the hidden output's window was not found unseen"
