@@ -64,9 +64,15 @@ void ShmDisplay::Read(double now) {
       auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
       if (auto it = segments_.find(done->shmseg); it != segments_.end()) it->second->Completed(now);
     } else if (event->response_type == 0) {
+      // An error that names no window of ours (a segment, a graphics
+      // context) is taken as every presenter's oldest picture given up, so
+      // that no picture waits for a word that will not come.
       const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+      const bool named = std::any_of(segments_.begin(), segments_.end(), [&](const auto& entry) {
+        return entry.second->window() == error->resource_id;
+      });
       for (const auto& [segment, presenter] : segments_)
-        if (presenter->window() == error->resource_id) presenter->Completed(now);
+        if (!named || presenter->window() == error->resource_id) presenter->Completed(now);
     }
   }
 }
