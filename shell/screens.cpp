@@ -9,7 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/exit_hint.h"
 #include "shell/saver_log.h"
-#include "shell/screens_inspector.h"
+#include "shell/screens_window.h"
 
 namespace tamaro {
 namespace {
@@ -42,14 +42,6 @@ std::vector<Rect> HeadsLeftOver(std::span<const Rect> monitors, std::span<const 
   }
   return left;
 }
-
-struct Screens::Window {
-  Window(RunOwner& owner, WindowId id, const Monitor& m) : monitor(m), run(owner, id) {}
-  Monitor monitor;
-  Visibility visibility;
-  Canvas canvas;
-  WindowRun run;  // after the canvas: the run goes before the picture it draws on
-};
 
 Screens::Screens(FrontEnd& front_end, ScreensSettings settings)
     : front_end_(front_end), settings_(std::move(settings)) {
@@ -396,31 +388,6 @@ void Screens::Rewake() {
   if (wake_at_ == wake_asked_) return;
   wake_asked_ = wake_at_;
   front_end_.WakeAt(wake_at_);
-}
-
-// The inspector's reads of the windows.
-bool ScreensInspector::seen(WindowId id) const {
-  const Screens::Window* window = screens_.Find(id);
-  return window && window->visibility.seen();
-}
-
-const WorkState* ScreensInspector::state(WindowId id) const {
-  const Screens::Window* window = screens_.Find(id);
-  return window ? &window->run.work : nullptr;
-}
-
-std::uint64_t ScreensInspector::doevents_count(WindowId id) const {
-  const Screens::Window* window = screens_.Find(id);
-  return window ? window->run.doevents_count() : 0;
-}
-
-std::int64_t ScreensInspector::frames(WindowId id) const {
-  const Screens::Window* window = screens_.Find(id);
-  return window ? window->run.frames() : 0;
-}
-
-void ScreensInspector::StartTrace(WindowId id, std::ostream* out) {
-  if (Screens::Window* window = screens_.Find(id)) window->run.StartTrace(out);
 }
 
 }  // namespace tamaro

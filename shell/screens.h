@@ -75,6 +75,8 @@ struct ScreensSettings {
   BlockWatch* block_watch = nullptr;
 };
 
+struct ScreenWindow;  // a window as the core keeps it (shell/screens_window.h)
+
 class Screens : private RunOwner {
  public:
   // The cursor the system shows, and sets again on every mouse move.
@@ -135,7 +137,7 @@ class Screens : private RunOwner {
 
  private:
   friend class ScreensInspector;
-  struct Window;
+  using Window = ScreenWindow;
 
   // What the windows' runs ask.
   CursorHandle SetCursor(CursorHandle cursor) override;
