@@ -94,17 +94,18 @@ TEST(DisplaySource, ACompositorThatGoesAwayEndsTheLoop) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   wl_display* display = wl_display_connect_to_fd(ends[0]);
   ASSERT_NE(display, nullptr);
+  wl_registry* registry = wl_display_get_registry(display);  // a request waiting to be sent
   {
     wayland::DisplaySource source(display);
     PollLoop loop;
     loop.Add(source);
-    wl_display_get_registry(display);  // a request waiting to be sent
     loop.WakeAt(SteadySeconds() + 0.05);
     loop.due = [&](double) { close(ends[1]); };
     std::string lost;
     EXPECT_EQ(loop.Run(lost), 1);
     EXPECT_EQ(lost, wayland::DisplaySource::kLost);
   }
+  wl_registry_destroy(registry);
   wl_display_disconnect(display);
 }
 
