@@ -143,8 +143,12 @@ void Screens::Show(Point pointer, double now) {
   Rewake();
 }
 
+// What the wake changes (a late window found unseen, a picture reported
+// taken, a look's answer) asks for no wake of its own: the next is asked
+// once, at the end.
 void Screens::Wake(double now) {
   wake_asked_ = -1;  // the wake the front-end held is spent: the next is asked anew
+  waking_ = true;
   FindLateWindows(now);
   if (hint_.up()) {
     if (hint_.TimeUp(now)) CloseHintAndRestart(now);
@@ -153,6 +157,7 @@ void Screens::Wake(double now) {
     RunFrames(now);
   }
   Look(now);
+  waking_ = false;
   Rewake();
 }
 
@@ -370,6 +375,7 @@ double Screens::HeldWake() const {
 }
 
 void Screens::Rewake() {
+  if (waking_) return;
   const bool any_seen =
       std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return w.second->visibility.seen(); });
   const bool any_unseen =

@@ -182,6 +182,7 @@ class Screens : private RunOwner {
   WakeGrid wake_grid_;
   double wake_at_ = kNoWake;
   double wake_asked_ = -1;  // the wake the front-end holds; -1: none (spent)
+  bool waking_ = false;     // in Wake: the next wake is asked at its end
   std::optional<bool> input_held_;
 };
 

@@ -525,6 +525,19 @@ TEST(Screens, AFrameCallbackThatDoesNotComeMeansUnseen) {
   EXPECT_TRUE(rig.log.Has("window 0 seen"));
 }
 
+// Each wake asks for the next one once, whatever it found on the way (a
+// window late, and unseen, beside one that draws on).
+TEST(Screens, AWakeAsksTheNextWakeOnce) {
+  Rig rig({MonitorAt(1, 0, 640, 360), MonitorAt(2, 640, 320, 180)});
+  rig.Show();
+  rig.Run(1.5);
+  rig.FrameAsked(1);
+  const int asked = rig.front_end.wakes_asked;
+  const int wakes = rig.Run(Visibility::kUnseenAfter + 0.5);
+  ASSERT_TRUE(rig.log.Has("window 1 unseen"));
+  EXPECT_EQ(rig.front_end.wakes_asked - asked, wakes);
+}
+
 // A display that holds a window's picture and stops repainting its output
 // (no buffer released, no callback): the frames wait with no wake for them,
 // but the core wakes when the callback is late, the window is unseen, and
