@@ -1,7 +1,6 @@
 #include "platform/qt/qt_saver.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "platform/wayland/shm_presenter.h"
 
-#include "shell/front_end.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -124,9 +122,10 @@ bool WaylandShmPresenter::Expose(const Surface&, const Rect& area) {
 // change now (the first configure came) is reported as taken.
 bool WaylandShmPresenter::Sent() {
   Send();
-  if (!Free()) return waiting_ = true;
-  ReportFree();
-  return false;
+  const bool waited = waiting_;
+  waiting_ = !Free();
+  if (waited && !waiting_) Taken(SteadySeconds());
+  return waiting_;
 }
 
 void WaylandShmPresenter::SendWaiting() {
