@@ -84,6 +84,7 @@ StartAction Dispatch(std::string_view line, bool in_daemon_window) {
   if (line == "/s" || line == "/S") return StartAction::RunSaver;
   if (line == "--help" || line == "-h") return StartAction::ShowHelp;
   if (line == "--version") return StartAction::ShowVersion;
+  if (line == "--lock") return StartAction::Lock;
   if (line == "--idle" || line.starts_with("--idle ") || line.starts_with("--idle=")) return StartAction::WaitForIdle;
   if (line == "/c" || line == "/C" || line.empty()) return StartAction::ShowConfig;
   if (IsSettingsWithWindow(line)) return StartAction::ShowConfig;
@@ -95,8 +96,11 @@ std::string_view IdleArgument(std::string_view line) {
   if (!line.starts_with("--idle")) return {};
   line.remove_prefix(6);
   if (!line.empty()) line.remove_prefix(1);  // the blank or the '='
+  if (line.ends_with(" --lock")) line.remove_suffix(7);
   return line;
 }
+
+bool IdleLocks(std::string_view line) { return line.starts_with("--idle") && line.ends_with(" --lock"); }
 
 std::optional<std::uint64_t> SettingsWindow(std::string_view line) {
   if (!IsSettingsWithWindow(line)) return std::nullopt;

@@ -17,7 +17,9 @@ enum class StartAction {
   DrawInto,    // "--root" or "--window-id ID": a screen-saver daemon's hack
   ShowHelp,    // "--help" or "-h": the usage on standard output
   ShowVersion, // "--version": the version on standard output
-  WaitForIdle, // "--idle TIME" or "--idle=TIME": start the saver whenever the session is idle
+  WaitForIdle, // "--idle TIME" or "--idle=TIME" (with " --lock" after it: lock then):
+               // start the saver whenever the session is idle
+  Lock,        // "--lock": lock the session behind the saver until the user's password
   Unknown,     // any other line
 };
 
@@ -29,9 +31,11 @@ enum class StartAction {
 // (XSCREENSAVER_WINDOW); then the empty line draws there.
 StartAction Dispatch(std::string_view line, bool in_daemon_window = false);
 
-// The TIME of "--idle TIME" or "--idle=TIME" (empty for "--idle" alone);
-// IdleTimeSetting reads it.
+// The TIME of "--idle TIME" or "--idle=TIME" (empty for "--idle" alone),
+// without the " --lock" after it; IdleTimeSetting reads it.
 std::string_view IdleArgument(std::string_view line);
+// Whether "--idle TIME --lock" asks for the lock when the session is idle.
+bool IdleLocks(std::string_view line);
 
 // What idle start's own error lines (the waiting program's) begin with: the saver it runs writes to
 // the same output, and says "tamaro: ".
@@ -86,13 +90,17 @@ std::string Shortened(std::string_view text, std::size_t limit = kQuoteLimit);
 inline constexpr std::string_view kVersion = TAMARO_VERSION;
 
 inline constexpr std::string_view kUsage =
-    "usage: tamaro [/s | /c | /p N | --idle TIME | -root | -window-id ID]\n"
+    "usage: tamaro [/s | /c | /p N | --lock | --idle TIME [--lock] | -root | -window-id ID]\n"
     "  /s              run the screen saver full screen\n"
     "  /c              open the settings dialog (also with no argument)\n"
     "  /p N            preview: ends at once\n"
     "  --idle TIME     wait until the session has been idle for TIME (seconds,\n"
     "                  or minutes or hours with m or h: 600, 10m, 1h), run\n"
-    "                  the saver, and wait again after it ends\n"
+    "                  the saver, and wait again after it ends; with --lock,\n"
+    "                  lock the session then\n"
+    "  --lock          lock the session (Wayland compositors that offer\n"
+    "                  ext-session-lock-v1: sway, labwc) behind the saver\n"
+    "                  until the user's password is typed\n"
     "  -root           draw into the window a screen-saver daemon gives\n"
     "                  (XSCREENSAVER_WINDOW), else the root window\n"
     "  -window-id ID   draw into window ID (decimal, or hex after 0x)\n"

@@ -5,7 +5,7 @@
 
 namespace tamaro {
 
-HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr) {
+HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr, std::string_view label_text) {
   HintPicture picture;
   picture.width = std::max(1, at.x1 - at.x0);
   picture.height = std::max(1, at.y1 - at.y0);
@@ -18,12 +18,12 @@ HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double d
   const Rect label = HintLabelRect(device_dpi);
   const double pixels_per_point = device_dpi / 72.0;
   std::vector<std::uint32_t> scratch(picture.pixels.size());
-  const TextResult measured = text(TextRequest{scratch.data(), picture.width, picture.height, 0, 0, hint::kText,
+  const TextResult measured = text(TextRequest{scratch.data(), picture.width, picture.height, 0, 0, label_text,
                                                hint::kTextColour, pixels_per_point});
   const int advance = measured.changed.x1 - measured.changed.x0;
   const int x = label.x0 + (label.x1 - label.x0 - advance) / 2;
   const int y = label.y0 + (label.y1 - label.y0 - measured.line_height) / 2;
-  text(TextRequest{picture.pixels.data(), picture.width, picture.height, x, y, hint::kText, hint::kTextColour,
+  text(TextRequest{picture.pixels.data(), picture.width, picture.height, x, y, label_text, hint::kTextColour,
                    pixels_per_point});
   return picture;
 }
@@ -39,6 +39,10 @@ void HintState::MoveTo(WindowId on) {
   if (on >= 0) return;
   up_ = false;  // the moves counted stand: the hint did not close
   deadline_ = kNoWake;
+}
+
+void HintState::Extend(double now) {
+  if (up_) deadline_ = now + kSeconds;
 }
 
 bool HintState::TimeUp(double now) const { return up_ && now + WakeGrid::kSlack >= deadline_; }

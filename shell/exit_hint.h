@@ -62,8 +62,9 @@ inline Rect HintLabelRect(double dpi) {
 
 // The hint's picture at `at`'s size: its colour, and its label centred in
 // the hint's font drawn through `text`, at a logical DPI and device pixel
-// ratio.
-HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr);
+// ratio. The lock's prompt gives a label of its own.
+HintPicture PaintHint(const TextHook& text, const Rect& at, double dpi, double dpr,
+                      std::string_view label = hint::kText);
 
 class HintState {
  public:
@@ -84,6 +85,8 @@ class HintState {
   // A mouse move on a saver window while it is down: true when this move
   // brings it up. Moves count on every window alike.
   bool CountMove() { return !up_ && CountMouseMove(move_count_, hint::kMoveLimit); }
+  // Its time runs afresh from `now` (the lock's prompt, while it is used).
+  void Extend(double now);
   // Whether its time is up at `now` (a wake's slack early counts).
   bool TimeUp(double now) const;
   // Down; the moves count from nothing again.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/pacing_clock.h"
@@ -134,6 +135,15 @@ class FrontEnd {
 
   // End: the program ends at once with status 0; nothing else runs.
   virtual void EndProgram() = 0;
+
+  // The lock (ScreensSettings::lock_secret) only. Checks `typed`, the
+  // password as typed (UTF-8, a 0 after it), off the drawing loop; the
+  // answer comes back as PasswordChecked, and the memory stays as it is
+  // until then.
+  virtual void CheckPassword(std::span<const char> /*typed*/) {}
+  // The right password: the session unlocks and the program ends with
+  // status 0.
+  virtual void Unlock() {}
 };
 
 }  // namespace tamaro

@@ -25,6 +25,9 @@ void Seen(int window, bool seen) { Line("window " + std::to_string(window) + (se
 void HintShown() { Line("hint shown"); }
 void HintClosed() { Line("hint closed"); }
 void End() { Line("end"); }
+void PasswordWrong(int count) { Line("password wrong " + std::to_string(count)); }
+void Unlocked() { Line("unlocked"); }
+void Locked() { Line("locked"); }
 
 void PresenterShared() { Line("presenter MIT-SHM"); }
 void PresenterLayerShell() { Line("presenter layer shell"); }

@@ -25,6 +25,10 @@ void Seen(int window, bool seen);
 void HintShown();
 void HintClosed();
 void End();
+// The lock's checks: "password wrong N" counts the wrong ones (never what
+// was typed), "unlocked" the right one.
+void PasswordWrong(int count);
+void Unlocked();
 
 // Facts of a front-end, each written when a front-end finds it: the core
 // has no rule for them.
@@ -47,6 +51,8 @@ void PresenterLayerShell();
 void PresenterXdgShell();
 void PresenterToolkit(std::string_view why);
 void InputHeld(bool held);
+// The compositor confirmed the session's lock.
+void Locked();
 void Font(std::string_view family);
 void NoOneCopyCheck();
 void SecondCopy();

@@ -48,6 +48,7 @@ Screens::Screens(FrontEnd& front_end, ScreensSettings settings)
   if (!settings_.fixed_seed)
     if (const char* text = std::getenv("TAMARO_SEED")) settings_.fixed_seed = SeedSetting(text);
   if (!settings_.clock_seed) settings_.clock_seed = MachineSeed;
+  if (!settings_.lock_secret.empty()) lock_.emplace(settings_.lock_secret);
   saver_log::Start();
 }
 
@@ -151,7 +152,11 @@ void Screens::Wake(double now) {
   waking_ = true;
   FindLateWindows(now);
   if (hint_.up()) {
-    if (hint_.TimeUp(now)) CloseHintAndRestart(now);
+    // The lock's prompt closes on its time only while it holds no text.
+    if (hint_.TimeUp(now) && lock_ && (!lock_->empty() || lock_->checking()))
+      hint_.Extend(now);
+    else if (hint_.TimeUp(now))
+      CloseHintAndRestart(now);
   } else if (shown_ && !stopped_) {
     wake_grid_.After(now);
     RunFrames(now);
@@ -228,6 +233,12 @@ void Screens::KeyOnSaver(const KeyPress& key) {
   if (!window) return;
   SetCursor(window->run.work.SavedCursor);
   OpenHint(under, key.now);
+  // The lock's prompt takes the key that brought it, but for Escape: the
+  // password's first character is not lost.
+  if (lock_ && key.character != 27) {
+    KeyOnHint(key);
+    return;
+  }
   Rewake();
 }
 
@@ -244,6 +255,23 @@ void Screens::PointerOnSaver(const PointerMotion& motion) {
 
 void Screens::KeyOnHint(const KeyPress& key) {
   if (!hint_.up() || stopped_) return;
+  if (lock_) {
+    switch (lock_->Key(key.character)) {
+      case LockPrompt::Answer::Nothing: break;
+      case LockPrompt::Answer::Changed:
+        hint_.Extend(key.now);
+        ShowHintPicture();
+        break;
+      case LockPrompt::Answer::Check:
+        hint_.Extend(key.now);
+        ShowHintPicture();
+        front_end_.CheckPassword(lock_->typed());
+        break;
+      case LockPrompt::Answer::Close: CloseHintAndRestart(key.now); break;
+    }
+    Rewake();
+    return;
+  }
   switch (HintKeyAction(key.character)) {
     case HintKeyAnswer::Nothing: break;
     case HintKeyAnswer::EndProgram:
@@ -265,10 +293,33 @@ void Screens::Expose(WindowId window, const Rect& area) {
 }
 
 void Screens::Closed() {
+  if (lock_) return;  // a lock ends by its password only
   // Form_Unload: the cursor the last ring found comes back.
   for (auto& [id, window] : windows_)
     if (window->run.work.SavedCursor != kNoCursor) SetCursor(window->run.work.SavedCursor);
   front_end_.EndProgram();
+}
+
+void Screens::PasswordChecked(bool right, double now) {
+  if (!lock_ || !lock_->checking()) return;
+  lock_->Checked(right);
+  if (right) {
+    saver_log::Unlocked();
+    front_end_.Unlock();
+    return;
+  }
+  saver_log::PasswordWrong(++wrong_passwords_);
+  if (hint_.up()) {
+    hint_.Extend(now);
+    ShowHintPicture();
+  }
+  Rewake();
+}
+
+void Screens::CapsLock(bool on) {
+  if (!lock_) return;
+  lock_->set_caps_lock(on);
+  if (hint_.up()) ShowHintPicture();
 }
 
 void Screens::InputHeld(bool held, double now) {
@@ -343,8 +394,9 @@ void Screens::ShowHintPicture() {
   Window* window = Find(hint_.window());
   if (!window) return;
   const Rect at = hint_rect();
+  const std::string label = lock_ ? lock_->Label() : std::string(hint::kText);
   front_end_.ShowHint(hint_.window(), at,
-                      PaintHint(front_end_.HintText(), at, window->monitor.dpi, window->monitor.dpr));
+                      PaintHint(front_end_.HintText(), at, window->monitor.dpi, window->monitor.dpr, label));
 }
 
 void Screens::CloseHintAndRestart(double now) {
@@ -354,6 +406,7 @@ void Screens::CloseHintAndRestart(double now) {
   // shows its back colour until the next clear.
   if (Window* window = Find(hint_.window())) window->canvas.surface().ClearRect(hint_rect());
   hint_.Close();
+  if (lock_ && !lock_->checking()) lock_->Clear();
   // The saver windows are active again: every run starts afresh.
   if (!shown_) return;
   wake_grid_.Start(now);

@@ -34,6 +34,7 @@
 #include "shell/canvas.h"
 #include "shell/front_end.h"
 #include "shell/exit_hint.h"
+#include "shell/lock_prompt.h"
 #include "shell/visibility.h"
 #include "shell/window_run.h"
 
@@ -73,6 +74,11 @@ struct ScreensSettings {
   std::int64_t stop_frame = 0;
   // The renderer's watch on the blocks; none by default.
   BlockWatch* block_watch = nullptr;
+  // The lock (tamaro --lock): the memory, kept out of swap and core files
+  // by the front-end, that the password typed into the hint lives in. The
+  // hint then asks for the password (shell/lock_prompt.h) and never ends
+  // the program; the right password unlocks. Empty: the saver's own mode.
+  std::span<char> lock_secret;
 };
 
 struct ScreenWindow;  // a window as the core keeps it (shell/screens_window.h)
@@ -130,6 +136,10 @@ class Screens : private RunOwner {
   // the window's picture, and it came (the compositor showed the picture).
   void FrameAsked(WindowId window, double now);
   void FrameCame(WindowId window, double now);
+  // The lock's reports: the answer of a password check (CheckPassword), and
+  // whether Caps Lock is on.
+  void PasswordChecked(bool right, double now);
+  void CapsLock(bool on);
 
   // A window's picture, for a front-end that paints it itself; null for an
   // unknown window.
@@ -179,6 +189,8 @@ class Screens : private RunOwner {
   bool stopped_ = false;  // every run stopped (stop_frame)
   CursorHandle cursor_ = kArrow;
   HintState hint_;
+  std::optional<LockPrompt> lock_;  // the lock's prompt, in lock mode
+  int wrong_passwords_ = 0;
   WakeGrid wake_grid_;
   double wake_at_ = kNoWake;
   double wake_asked_ = -1;  // the wake the front-end holds; -1: none (spent)

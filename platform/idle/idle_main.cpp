@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
   // saver, if it runs, ends with it.
   std::signal(SIGTERM, [](int) { std::_Exit(0); });
   std::signal(SIGINT, [](int) { std::_Exit(0); });
-  const auto seconds = argc == 3 ? IdleTimeSetting(argv[1]) : std::nullopt;
+  // SAVER --lock: the saver locks the session (tamaro --idle TIME --lock).
+  const bool lock = argc == 4 && std::string_view(argv[3]) == "--lock";
+  const auto seconds = argc == 3 || lock ? IdleTimeSetting(argv[1]) : std::nullopt;
   if (!seconds || argv[2][0] != '/') {
-    linux_env::ErrorLine("usage: tamaro-idle SECONDS SAVER (run by tamaro --idle TIME)");
+    linux_env::ErrorLine("usage: tamaro-idle SECONDS SAVER [--lock] (run by tamaro --idle TIME [--lock])");
     return 2;
   }
   std::string why;
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
   linux_env::InstanceLock instance(linux_env::Env("XDG_RUNTIME_DIR"), "idle " + linux_env::DisplayKey(wayland));
   if (!instance.GoesOn()) return 0;
 
-  SaverChild saver(argv[2]);
+  SaverChild saver(argv[2], lock ? "--lock" : "/s");
   IdleStart rules([&saver] { return saver.Start(); });
   saver.Tell(rules);
 

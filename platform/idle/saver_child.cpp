@@ -14,7 +14,8 @@
 
 namespace tamaro::linux_idle {
 
-SaverChild::SaverChild(std::string program) : program_(std::move(program)) {
+SaverChild::SaverChild(std::string program, std::string line)
+    : program_(std::move(program)), line_(std::move(line)) {
   sigset_t child{};
   sigemptyset(&child);
   sigaddset(&child, SIGCHLD);
@@ -43,7 +44,7 @@ bool SaverChild::Start() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
-    char* const args[] = {program_.data(), const_cast<char*>("/s"), nullptr};
+    char* const args[] = {program_.data(), line_.data(), nullptr};
     execv(program_.c_str(), args);
     const std::string line = std::string(kIdleSpeaker) + "cannot start the saver: " + program_ + ": " +
                              std::strerror(errno) + "\n";

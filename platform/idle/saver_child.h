@@ -1,4 +1,4 @@
-// The saver the waiting program starts: `tamaro /s`, its output the
+// The saver the waiting program starts: `tamaro /s` (or `tamaro --lock`), its output the
 // program's own, ended with the program however the program ends. Its end
 // comes through a descriptor (a signalfd for SIGCHLD), so the loop sleeps
 // until then.
@@ -13,8 +13,9 @@ namespace tamaro::linux_idle {
 
 class SaverChild : public linux_env::LoopSource {
  public:
-  // `program`: the saver's full path. Blocks SIGCHLD for the loop to read.
-  explicit SaverChild(std::string program);
+  // `program`: the saver's full path, started with `line` ("/s", or
+  // "--lock" to lock the session). Blocks SIGCHLD for the loop to read.
+  SaverChild(std::string program, std::string line);
   ~SaverChild() override;
   SaverChild(const SaverChild&) = delete;
   SaverChild& operator=(const SaverChild&) = delete;
@@ -28,7 +29,7 @@ class SaverChild : public linux_env::LoopSource {
   bool Run(short revents, std::string& lost) override;
 
  private:
-  std::string program_;
+  std::string program_, line_;
   int signals_ = -1;
   int pid_ = -1;
   IdleStart* rules_ = nullptr;

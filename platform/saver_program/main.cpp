@@ -28,8 +28,11 @@
 #include "platform/linux/event_file.h"
 #include "platform/linux/event_loop.h"
 #include "platform/linux/instance_lock.h"
+#include "platform/linux/password_check.h"
+#include "platform/linux/secret_memory.h"
 #include "platform/wayland/wayland_saver.h"
 #include "shell/command_line.h"
+#include "shell/lock_prompt.h"
 #include "engine/test_request.h"
 #include "shell/saver_log.h"
 
@@ -70,8 +73,8 @@ std::string IdleProgram(std::string& self) {
 }
 
 // Waiting for idle needs no toolkit: this program becomes the waiting one,
-// which starts this one with "/s" whenever the session is idle.
-int WaitForIdle(std::uint32_t seconds) {
+// which starts this one with "/s" (or "--lock") whenever the session is idle.
+int WaitForIdle(std::uint32_t seconds, bool lock) {
   std::string self;
   const std::string program = IdleProgram(self);
   if (program.empty()) {
@@ -79,7 +82,8 @@ int WaitForIdle(std::uint32_t seconds) {
     return 1;
   }
   const std::string time = std::to_string(seconds);
-  char* const args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(time.c_str()), self.data(), nullptr};
+  char* const args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(time.c_str()), self.data(),
+                        lock ? const_cast<char*>("--lock") : nullptr, nullptr};
   execv(program.c_str(), args);
   std::cerr << tamaro::kIdleSpeaker << "cannot run " << program << ": " << std::strerror(errno) << "\n";
   return 1;
@@ -123,7 +127,8 @@ struct Saver {
   std::unique_ptr<tamaro::qt::QtSaver> qt;
   std::string why;
 
-  Saver(bool on_wayland, bool beside_dialog, const std::function<std::string()>& test_request) {
+  Saver(bool on_wayland, bool beside_dialog, const std::function<std::string()>& test_request,
+        const tamaro::wayland::LockMode* lock) {
     if (on_wayland) {
       tamaro::linux_env::EventLoop* loop = nullptr;
       if (beside_dialog)
@@ -134,7 +139,7 @@ struct Saver {
           *loop,
           {[] { return tamaro::qt::MakeTextHook(tamaro::qt::SaverFont()); },
            [] { return tamaro::qt::MakeTextHook(tamaro::qt::HintFont()); }},
-          test_request, why);
+          test_request, why, lock);
       return;
     }
     qt = std::make_unique<tamaro::qt::QtSaver>(test_request);
@@ -157,6 +162,7 @@ struct Saver {
       status = app.exec();
       if (qt_loop) lost = qt_loop->lost();
     }
+    if (lost.empty() && wayland && !wayland->failure().empty()) lost = wayland->failure();
     if (!lost.empty()) tamaro::linux_env::ErrorLine("tamaro: " + lost);
     return status;
   }
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
                    "from 1 s to 24 h\n";
       return 2;
     }
-    return WaitForIdle(*seconds);
+    return WaitForIdle(*seconds, tamaro::IdleLocks(line));
   }
   std::string why;
   const auto on_wayland = tamaro::linux_env::OnWayland(action == tamaro::StartAction::DrawInto, why);
@@ -198,6 +204,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool wayland = *on_wayland;
+  const bool lock = action == tamaro::StartAction::Lock;
+  if (lock && !wayland) {
+    std::cerr << "tamaro: --lock locks a Wayland session through the compositor's session lock "
+                 "(ext-session-lock-v1); on X11 a screen-saver daemon locks the session\n";
+    return 1;
+  }
   // Plugins come from the system's Qt only, never from beside the program.
   QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   // A fatal message from Qt (a platform that cannot start) ends the program
@@ -229,8 +241,33 @@ int main(int argc, char** argv) {
   // that show no window are decided first, so they need no display. A lock
   // that cannot be taken for another reason does not stop the saver.
   tamaro::linux_env::event_file::OpenFromEnvironment();
-  tamaro::linux_env::InstanceLock instance(Env("XDG_RUNTIME_DIR"), tamaro::linux_env::DisplayKey(wayland));
+  // The lock: a copy of its own beside a running saver; a second lock ends
+  // at once, the session being locked already. Its memory stays out of core
+  // files and other users' reach; the password's, out of swap too.
+  std::unique_ptr<tamaro::linux_env::SecretMemory> secret;
+  std::unique_ptr<tamaro::linux_env::PasswordCheck> check;
+  if (lock) {
+    if (!tamaro::linux_env::KeepOutOfCoreFiles(why)) {
+      std::cerr << "tamaro: " << why << "\n";
+      return 1;
+    }
+  }
+  const std::string display_key = (lock ? "lock " : "") + tamaro::linux_env::DisplayKey(wayland);
+  tamaro::linux_env::InstanceLock instance(Env("XDG_RUNTIME_DIR"), display_key);
+  if (lock && instance.result() == tamaro::linux_env::InstanceLock::Result::HeldByAnother) {
+    std::cerr << "tamaro: the session is locked already (by another tamaro --lock)\n";
+    return 0;
+  }
   if (!instance.GoesOn()) return 0;
+  if (lock) {
+    secret = std::make_unique<tamaro::linux_env::SecretMemory>(tamaro::lock_prompt::kMemoryBytes);
+    check = std::make_unique<tamaro::linux_env::PasswordCheck>();
+    for (const std::string& problem : {secret->why(), check->why()}) {
+      if (problem.empty()) continue;
+      std::cerr << "tamaro: cannot lock the session: " << problem << "\n";
+      return 1;
+    }
+  }
   if (wayland && !ChooseQtPlatform(action == tamaro::StartAction::ShowConfig, why)) {
     std::cerr << "tamaro: " << why << "\n";
     return 1;
@@ -255,15 +292,18 @@ int main(int argc, char** argv) {
   // ShowConfig: the saver's sequencer reads the test request from the
   // dialog's frame.
   std::unique_ptr<tamaro::qt::DialogWindow> dialog;
-  Saver saver(wayland, action == tamaro::StartAction::ShowConfig, [&dialog] {
-    return dialog ? dialog->TestRequest() : std::string(tamaro::kNoTestRequest);
-  });
+  const tamaro::wayland::LockMode lock_mode{secret ? secret->span() : std::span<char>(), check.get()};
+  Saver saver(
+      wayland, action == tamaro::StartAction::ShowConfig,
+      [&dialog] { return dialog ? dialog->TestRequest() : std::string(tamaro::kNoTestRequest); },
+      lock ? &lock_mode : nullptr);
   if (!saver.ok()) {
-    std::cerr << "tamaro: cannot show the saver on this Wayland display: " << saver.why << "\n";
+    std::cerr << (lock ? "tamaro: cannot lock the session: " : "tamaro: cannot show the saver on this Wayland display: ")
+              << saver.why << "\n";
     return 1;
   }
 
-  if (action == tamaro::StartAction::RunSaver) {
+  if (action == tamaro::StartAction::RunSaver || lock) {
     saver.Show();
   } else {
     // ShowConfig: the saver window stays loaded and hidden; a test button

@@ -5,6 +5,7 @@
 
 #include <wayland-client.h>
 
+#include "ext-session-lock-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -67,6 +68,7 @@ Connection::~Connection() {
   if (inhibit_manager) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibit_manager);
   if (fractional_manager) wp_fractional_scale_manager_v1_destroy(fractional_manager);
   if (viewporter) wp_viewporter_destroy(viewporter);
+  if (lock_manager) ext_session_lock_manager_v1_destroy(lock_manager);
   if (shm) wl_shm_destroy(shm);
   if (subcompositor) wl_subcompositor_destroy(subcompositor);
   if (compositor) wl_compositor_destroy(compositor);
@@ -96,6 +98,8 @@ void Connection::OnGlobal(wl_registry* registry, std::uint32_t name, std::string
   } else if (what == wp_fractional_scale_manager_v1_interface.name) {
     fractional_manager =
         static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
+  } else if (what == ext_session_lock_manager_v1_interface.name) {
+    lock_manager = static_cast<ext_session_lock_manager_v1*>(bind(&ext_session_lock_manager_v1_interface, 1));
   } else if (what == wp_viewporter_interface.name) {
     viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else {

@@ -24,6 +24,7 @@ struct wp_viewporter;
 struct zwlr_layer_shell_v1;
 struct zwp_keyboard_shortcuts_inhibit_manager_v1;
 struct xdg_wm_base;
+struct ext_session_lock_manager_v1;
 
 namespace tamaro::wayland {
 
@@ -61,6 +62,7 @@ class Connection {
   zwp_keyboard_shortcuts_inhibit_manager_v1* inhibit_manager = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager = nullptr;
   wp_viewporter* viewporter = nullptr;
+  ext_session_lock_manager_v1* lock_manager = nullptr;  // the session lock (tamaro --lock)
   // Buffers sized to an output's fractional scale, with a viewport.
   bool fractional() const { return fractional_manager && viewporter; }
 

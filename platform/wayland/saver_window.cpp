@@ -6,6 +6,7 @@
 
 #include <wayland-client.h>
 
+#include "ext-session-lock-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "platform/wayland/connection.h"
@@ -62,6 +63,16 @@ const xdg_surface_listener kXdgSurfaceListener{[](void* data, xdg_surface* surfa
   if (window.events.configured) window.events.configured(window, width, height);
 }};
 
+// The lock surface's size is the output's: acknowledged at once; the
+// front-end hears it.
+const ext_session_lock_surface_v1_listener kLockSurfaceListener{
+    [](void* data, ext_session_lock_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
+       std::uint32_t height) {
+      ext_session_lock_surface_v1_ack_configure(surface, serial);
+      Window& window = Of(data);
+      if (window.events.configured) window.events.configured(window, width, height);
+    }};
+
 const wp_fractional_scale_v1_listener kFractionalListener{
     [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
       Window& window = Of(data);
@@ -84,14 +95,20 @@ Window::~Window() {
   if (viewport) wp_viewport_destroy(viewport);
   if (fractional_scale) wp_fractional_scale_v1_destroy(fractional_scale);
   if (inhibitor) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
+  if (lock_surface) ext_session_lock_surface_v1_destroy(lock_surface);
   if (layer) zwlr_layer_surface_v1_destroy(layer);
   if (toplevel) xdg_toplevel_destroy(toplevel);
   if (xdg) xdg_surface_destroy(xdg);
   wl_surface_destroy(state.surface);
 }
 
-void Window::Show(wl_output* output, wl_seat* seat) {
+void Window::Show(wl_output* output, wl_seat* seat, ext_session_lock_v1* lock) {
   if (shown()) return;
+  if (lock) {
+    lock_surface = ext_session_lock_v1_get_lock_surface(lock, state.surface, output);
+    ext_session_lock_surface_v1_add_listener(lock_surface, &kLockSurfaceListener, this);
+    return;  // no buffer, no commit before the configure
+  }
   // Asked once the surface has its role: GNOME hears the request only from
   // a surface that is a window already.
   auto inhibit_shortcuts = [&] {

@@ -4,7 +4,9 @@
 // (GNOME's Mutter, weston), as a fullscreen xdg_toplevel on that output.
 // Either way with the compositor's shortcuts held back while it has the
 // keyboard, and at the output's fractional scale through a viewport where
-// the compositor offers one.
+// the compositor offers one. The lock's windows (tamaro --lock) are the
+// session lock's surfaces instead, one per output, which the compositor
+// shows alone and gives all input.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,8 @@ struct zwlr_layer_surface_v1;
 struct zwp_keyboard_shortcuts_inhibitor_v1;
 struct xdg_surface;
 struct xdg_toplevel;
+struct ext_session_lock_v1;
+struct ext_session_lock_surface_v1;
 
 namespace tamaro::wayland {
 
@@ -44,9 +48,10 @@ struct Window {
   ~Window();
 
   // Its layer surface on `output` (else a fullscreen toplevel there),
-  // taking the keyboard of `seat`.
-  void Show(wl_output* output, wl_seat* seat);
-  bool shown() const { return layer != nullptr || toplevel != nullptr; }
+  // taking the keyboard of `seat`; with `lock`, that lock's surface on the
+  // output.
+  void Show(wl_output* output, wl_seat* seat, ext_session_lock_v1* lock = nullptr);
+  bool shown() const { return layer != nullptr || toplevel != nullptr || lock_surface != nullptr; }
   // True where its buffers are sized to its output's fractional scale and a
   // viewport gives their size on the desktop.
   bool fractional() const { return viewport != nullptr; }
@@ -64,6 +69,7 @@ struct Window {
   xdg_toplevel* toplevel = nullptr;
   std::uint32_t toplevel_width = 0, toplevel_height = 0;  // what the toplevel's last configure said
   zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
+  ext_session_lock_surface_v1* lock_surface = nullptr;
   wp_fractional_scale_v1* fractional_scale = nullptr;
   wp_viewport* viewport = nullptr;
   Monitor monitor;

@@ -52,7 +52,14 @@ struct SeatListeners {
       // modifiers
       [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
          std::uint32_t group) {
-        if (xkb_state* state = Of(data).xkb_state_) xkb_state_update_mask(state, depressed, latched, locked, 0, 0, group);
+        Seat& seat = Of(data);
+        xkb_state* state = seat.xkb_state_;
+        if (!state) return;
+        xkb_state_update_mask(state, depressed, latched, locked, 0, 0, group);
+        const bool caps = xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+        if (caps == seat.caps_locked_) return;
+        seat.caps_locked_ = caps;
+        if (seat.caps_lock) seat.caps_lock(caps);
       },
       Ignore<wl_keyboard*, std::int32_t, std::int32_t>};
 

@@ -38,6 +38,7 @@ class Seat {
   std::function<void()> keyboard_left;
   std::function<void(char32_t character)> key;  // 0 for a key that makes none
   std::function<void(wl_surface* surface)> pointer_moved;
+  std::function<void(bool on)> caps_lock;  // Caps Lock went on or off
 
   wl_surface* keyboard_focus() const { return keyboard_focus_; }
   wl_surface* pointer_focus() const { return pointer_focus_; }
@@ -61,6 +62,7 @@ class Seat {
   xkb_context* xkb_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* xkb_state_ = nullptr;
+  bool caps_locked_ = false;
   wl_surface* keyboard_focus_ = nullptr;
   wl_surface* pointer_focus_ = nullptr;
   std::uint32_t pointer_serial_ = 0;

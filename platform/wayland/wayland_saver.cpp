@@ -7,13 +7,22 @@
 
 #include <wayland-client.h>
 
+#include "ext-session-lock-v1-client-protocol.h"
 #include "shell/saver_log.h"
 
 
 namespace tamaro::wayland {
+namespace {
+
+const ext_session_lock_v1_listener kLockListener{
+    [](void* data, ext_session_lock_v1*) { static_cast<WaylandSaver*>(data)->Locked(); },
+    [](void* data, ext_session_lock_v1*) { static_cast<WaylandSaver*>(data)->LockFinished(); }};
+
+}  // namespace
 
 std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fonts fonts,
-                                                 std::function<std::string()> test_request, std::string& why) {
+                                                 std::function<std::string()> test_request, std::string& why,
+                                                 const LockMode* lock) {
   std::unique_ptr<Connection> connection = Connection::Open(why);
   if (!connection) return nullptr;
   std::unique_ptr<WaylandSaver> saver(new WaylandSaver(loop, std::move(connection), std::move(fonts)));
@@ -30,7 +39,11 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fon
     why = "the Wayland display does not answer";
     return nullptr;
   }
-  if (!c.layer_shell && !c.wm_base) {
+  if (lock && !c.lock_manager) {
+    why = "the compositor offers no session lock (ext-session-lock-v1)";
+    return nullptr;
+  }
+  if (!c.layer_shell && !c.wm_base && !lock) {
     why = "the compositor offers neither the layer shell nor xdg-shell";
     return nullptr;
   }
@@ -41,8 +54,19 @@ std::unique_ptr<WaylandSaver> WaylandSaver::Open(linux_env::EventLoop& loop, Fon
   loop.Add(c.source());
   ScreensSettings settings;
   settings.test_request = std::move(test_request);
+  if (lock) {
+    // The session is locked from here on, whatever becomes of this program:
+    // the compositor shows nothing of the desktop again until the lock's
+    // own unlock.
+    saver->lock_ = ext_session_lock_manager_v1_lock(c.lock_manager);
+    ext_session_lock_v1_add_listener(saver->lock_, &kLockListener, saver.get());
+    saver->check_ = lock->check;
+    saver->check_->answered = [s = saver.get()](bool right) { s->screens_->PasswordChecked(right, SteadySeconds()); };
+    loop.Add(*saver->check_);
+    settings.lock_secret = lock->secret;
+  }
   saver->screens_ = std::make_unique<Screens>(static_cast<FrontEnd&>(*saver), std::move(settings));
-  saver_log::PresentingLog().Report(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
+  if (!lock) saver_log::PresentingLog().Report(c.layer_shell ? PresentPath::LayerShell : PresentPath::XdgShell);
   saver->started_ = true;  // the outputs as they stand once they have said everything
   saver->ReportMonitors();
   return saver;
@@ -68,6 +92,9 @@ WaylandSaver::WaylandSaver(linux_env::EventLoop& loop, std::unique_ptr<Connectio
     screens_->KeyOnSaver(KeyPress{w ? w->id : -1, character, Pointer(), SteadySeconds()});
   };
   seat_.pointer_moved = [this](wl_surface* surface) { PointerMoved(surface); };
+  seat_.caps_lock = [this](bool on) {
+    if (screens_) screens_->CapsLock(on);
+  };
   loop_.due = [this](double now) { screens_->Wake(now); };
 }
 
@@ -76,6 +103,10 @@ WaylandSaver::WaylandSaver(linux_env::EventLoop& loop, std::unique_ptr<Connectio
 // outputs (members), and the globals with the connection.
 WaylandSaver::~WaylandSaver() {
   loop_.due = nullptr;
+  if (check_) check_->answered = nullptr;
+  // A lock still held stays: the compositor keeps the session locked after
+  // this program (the proxy goes on this side only).
+  if (lock_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(lock_));
   screens_.reset();
   hint_.reset();
   windows_.clear();
@@ -109,7 +140,7 @@ void WaylandSaver::CloseWindow(WindowId window) {
 void WaylandSaver::ShowWindow(WindowId window) {
   Window* w = Find(window);
   if (!w) return;
-  if (Output* output = outputs_.Find(w->output_name)) w->Show(output->output, seat_.seat());
+  if (Output* output = outputs_.Find(w->output_name)) w->Show(output->output, seat_.seat(), lock_);
 }
 
 // Keys go to the window that has the keyboard; the core knows what they do.
@@ -196,6 +227,38 @@ Point WaylandSaver::Pointer() {
     }
   }
   return Point{INT_MIN, INT_MIN};  // over no surface of ours: the primary output's
+}
+
+void WaylandSaver::CheckPassword(std::span<const char> typed) {
+  if (check_) check_->Start(typed);
+}
+
+// The right password: the compositor hears the unlock before the program
+// goes.
+void WaylandSaver::Unlock() {
+  if (!lock_) return;
+  if (locked_)
+    ext_session_lock_v1_unlock_and_destroy(lock_);
+  else
+    ext_session_lock_v1_destroy(lock_);
+  lock_ = nullptr;
+  wl_display_roundtrip(connection_->display());
+  EndProgram();
+}
+
+void WaylandSaver::Locked() {
+  locked_ = true;
+  saver_log::Locked();
+}
+
+// The compositor will not hold the lock (another client holds one, or it
+// refused), or gave it up: the program ends with status 1, and says so.
+void WaylandSaver::LockFinished() {
+  failure_ = locked_ ? "the compositor ended the session's lock" : "the compositor refused to lock the session";
+  ext_session_lock_v1_destroy(lock_);
+  lock_ = nullptr;
+  loop_.WakeAt(kNoWake);
+  loop_.Quit(1);
 }
 
 void WaylandSaver::EndProgram() {

@@ -41,10 +41,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // too (there is no console to print a usage on).
   if (action == StartAction::EndAtOnce) return 0;
   // No daemon's hack and no console for a help text on Windows, and no idle
-  // start: Windows starts its screen saver itself. The version is in the
-  // file's properties.
+  // start or lock: Windows starts its screen saver and locks the session
+  // itself. The version is in the file's properties.
   if (action == StartAction::Unknown || action == StartAction::DrawInto || action == StartAction::ShowHelp ||
-      action == StartAction::ShowVersion || action == StartAction::WaitForIdle)
+      action == StartAction::ShowVersion || action == StartAction::WaitForIdle || action == StartAction::Lock)
     return 2;
 
   // A second copy in this session ends at once. The lines above that show

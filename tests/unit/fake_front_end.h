@@ -53,7 +53,13 @@ struct FakeFrontEnd : FrontEnd {
     };
   }
   TextHook SaverText() override { return Boxes(); }
-  TextHook HintText() override { return Boxes(); }
+  // The hint's text is drawn as boxes too; its words are kept.
+  TextHook HintText() override {
+    return [this](const TextRequest& r) {
+      hint_text = std::string(r.text);
+      return Boxes()(r);
+    };
+  }
   void ShowCursor(bool visible) override { Call(visible ? "cursor on" : "cursor off"); }
   void ShowHint(WindowId on, const Rect& at, const HintPicture& p) override {
     Call("hint on " + std::to_string(on));
@@ -75,6 +81,12 @@ struct FakeFrontEnd : FrontEnd {
     return settings;
   }
   void EndProgram() override { Call("end"); }
+  // The lock's: what was given to check, as it was then.
+  void CheckPassword(std::span<const char> typed) override {
+    checked = std::string(typed.data(), typed.size());
+    Call("check");
+  }
+  void Unlock() override { Call("unlock"); }
   void LookAtInput(bool ask_display) override {
     Call(ask_display ? "look at input, asking" : "look at input");
     if (ask_display && answer_input) answer_input();
@@ -94,6 +106,8 @@ struct FakeFrontEnd : FrontEnd {
   int wakes_asked = 0;
   Rect hint_at;
   HintPicture hint_picture;
+  std::string hint_text;  // the hint's label as last drawn
+  std::string checked;    // the password last given to check
   int clock_seeds = 0;
   std::vector<std::uint64_t> seeds;
   std::function<void()> answer_input;  // what the display answers when asked about the input  // the clock's seeds, in turn; then 12345, 12346, ...

@@ -33,6 +33,17 @@ TEST(IdleStart, TheIdleTimeTable) {
   EXPECT_EQ(IdleArgument("--idle 10m"), "10m");
   EXPECT_EQ(IdleArgument("--idle=10m"), "10m");
   EXPECT_EQ(IdleArgument("--idle"), "");
+  // "--lock" alone locks; after the idle time, the saver that idle starts
+  // locks.
+  EXPECT_EQ(Dispatch("--lock"), StartAction::Lock);
+  for (const char* line : {"--lock ", "--locked", "--lock 5", "-lock"}) EXPECT_EQ(Dispatch(line), StartAction::Unknown) << line;
+  EXPECT_EQ(Dispatch("--idle 10m --lock"), StartAction::WaitForIdle);
+  EXPECT_EQ(IdleArgument("--idle 10m --lock"), "10m");
+  EXPECT_EQ(IdleArgument("--idle=600 --lock"), "600");
+  EXPECT_TRUE(IdleLocks("--idle 10m --lock"));
+  EXPECT_FALSE(IdleLocks("--idle 10m"));
+  EXPECT_FALSE(IdleLocks("--idle 10m --lockx"));
+  EXPECT_FALSE(IdleTimeSetting(IdleArgument("--idle --lock --lock"))) << "no time is no time";
 }
 
 // The event lines of a run of the rules, with the saver's starts among them.
