@@ -30,20 +30,29 @@ share/man/man1/tamaro.1.gz
 share/tamaro/tamaro-idle.desktop
 share/xscreensaver/config/tamaro.xml'
 
-# The packages: their files under /usr, nothing else; the renderer and its
-# page in its own package, everything else in the saver's.
+# The packages: their files under /usr, nothing else but the lock's PAM
+# service (a conffile); the renderer and its page in its own package,
+# everything else in the saver's.
 files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort; }
 render_files='bin/tamaro-render
 share/man/man1/tamaro-render.1.gz'
 listed=$(files_of "$deb")
-packaged=$( (echo "$expected" | grep -vxF "$render_files"; printf 'share/doc/tamaro/changelog.gz\nshare/doc/tamaro/copyright\n') | sort)
+packaged=$( (echo "$expected" | grep -vxF "$render_files"; printf 'share/doc/tamaro/changelog.gz\nshare/doc/tamaro/copyright\n./etc/pam.d/tamaro\n') | sort)
 [ "$listed" = "$packaged" ] || fail "the saver package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
 listed=$(files_of "$render_deb")
 packaged=$(printf '%s\nshare/doc/tamaro-render/changelog.gz\nshare/doc/tamaro-render/copyright\n' "$render_files" | sort)
 [ "$listed" = "$packaged" ] || fail "the renderer package's files differ: $(diff <(echo "$packaged") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
 for package in "$deb" "$render_deb"; do
-  [ -z "$(dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$')" ] || fail "$(basename "$package") installs outside /usr"
+  [ -z "$(dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '^\./usr/\|^\./$\|^\./etc/\(pam\.d/\(tamaro\)\?\)\?$')" ] ||
+    fail "$(basename "$package") installs outside /usr"
 done
+# The lock's PAM service: the system's own authentication, kept as the
+# administrator edits it.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null | grep -qx /etc/pam.d/tamaro ||
+  fail "/etc/pam.d/tamaro is not a conffile"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./etc/pam.d/tamaro | grep -qx '@include common-auth' ||
+  fail "/etc/pam.d/tamaro does not take common-auth"
+
 
 # Its relations: libraries found from the binaries; what the programs load
 # at run time, which no library tells (Qt's platform plugins for X11 and
@@ -51,7 +60,7 @@ done
 fields=$(dpkg-deb -f "$deb" Package Depends Suggests Recommends)
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
 for needed in 'libqt6gui6[a-z0-9]* (>= *' 'libxcb1' 'libwayland-client0 (>= *' 'qt6-qpa-plugins' 'qt6-wayland' \
-  'fonts-ipafont-gothic | fonts-japanese-gothic'; do
+  'fonts-ipafont-gothic | fonts-japanese-gothic' 'libpam0g (>= *' 'libpam-modules' 'libpam-runtime'; do
   echo "$depends" | grep -qx -- "$needed.*" || fail "the package does not depend on $needed: $fields"
 done
 echo "$fields" | grep -q '^Suggests: tamaro-render, xscreensaver$' || fail "the renderer and the daemon are not suggested: $fields"
