@@ -10,7 +10,8 @@
 # clears and closes the prompt; a prompt with text outlives the hint's five
 # seconds; a second lock ends at once; the lock's program killed, the
 # session stays locked and a new lock takes it over; the right password
-# unlocks, the program ends with 0 and the terminal gets keys again; the
+# unlocks, the program ends with 0 and the terminal gets keys again (and
+# idle start with the lock locks and unlocks the same way); the
 # password is in no file the test's processes could write, nor in any
 # output or event log.
 # Usage: wayland_lock_test.sh TAMARO
@@ -136,7 +137,7 @@ terminal_got_nothing() {  # what it had
 }
 
 lock_under() {  # compositor outputs...
-  local name=$1 log="$work/$1-events.log" second
+  local name=$1 log="$shared/$1-events.log" second
   shift
   hold_keyboard
   start_terminal
@@ -147,6 +148,12 @@ lock_under() {  # compositor outputs...
 
   start_lock "$log"
   wait_line "$log" "^locked" 5 || { fail "$name: the compositor did not confirm the lock: $(cat "$work/lock.out")"; return; }
+  echo "lock: $name confirmed the lock"
+  # Its memory: the password's page locked in RAM; the process not
+  # dumpable, so its files in /proc are root's, not the user's.
+  grep -q '^VmLck:[[:space:]]*[1-9]' "/proc/$lock_pid/status" ||
+    fail "$name: no memory locked: $(grep VmLck "/proc/$lock_pid/status")"
+  [ "$(stat -c %U "/proc/$lock_pid/environ")" = root ] || fail "$name: the lock's process is dumpable"
   local output
   for output in "$@"; do
     no_desktop "$output" || fail "$name: $output shows the desktop under the lock"
@@ -181,6 +188,7 @@ lock_under() {  # compositor outputs...
   type_keys -k Escape
   wait_line "$log" "^hint closed" 3 3 || fail "$name: Escape did not close the prompt with text"
 
+  echo "lock: $name: the prompt, Escape, a wrong password, five seconds checked"
   # Killed, the session stays locked: no key for the terminal, no desktop.
   kill -KILL "$lock_pid"
   wait "$lock_pid" 2>/dev/null
@@ -189,7 +197,7 @@ lock_under() {  # compositor outputs...
   terminal_got_nothing q || fail "$name: with the lock killed the terminal got keys: $(cat "$typed")"
   for output in "$@"; do no_desktop "$output" || fail "$name: with the lock killed $output shows the desktop"; done
   # A new lock takes it over, and the right password unlocks.
-  local relog="$work/$name-relock.log"
+  local relog="$shared/$name-relock.log"
   start_lock "$relog"
   wait_line "$relog" "^locked" 5 || { fail "$name: a new lock did not take over: $(cat "$work/lock.out")"; return; }
   type_keys "$password" -k Return
@@ -199,6 +207,7 @@ lock_under() {  # compositor outputs...
   sleep 0.5
   type_keys z
   wait_line "$typed" z 3 || fail "$name: the terminal gets no keys after the unlock: $(cat "$typed")"
+  echo "lock: $name: killed it stayed locked; a new lock took over and the password unlocked"
 }
 
 # sway: two outputs, a green background, the terminal full screen.
@@ -211,6 +220,28 @@ for_window [app_id="foot"] fullscreen enable
 EOF2
 start_sway
 lock_under sway HEADLESS-1 HEADLESS-2
+
+# Idle start with the lock: "tamaro --idle 2 --lock" locks once the session
+# has been idle two seconds; the password unlocks and the mode waits again.
+idle_log="$shared/idle-events.log"
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$compositor_dir" \
+  WAYLAND_DISPLAY="$WAYLAND_DISPLAY" LANG=C.UTF-8 TAMARO_EVENT_LOG="$idle_log" \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+  "$tamaro" --idle 2 --lock >"$work/idle.out" 2>&1 &
+idler=$!
+started_pids+=($idler)
+if wait_line "$idle_log" "^locked" 8; then
+  type_keys "$password" -k Return
+  wait_line "$idle_log" "^unlocked" 8 || fail "idle start's lock did not unlock"
+  sleep 0.5
+  gone "$idler" && fail "idle start ended with its lock: $(cat "$work/idle.out")"
+  type_keys y
+  wait_line "$typed" y 3 || fail "the terminal gets no keys after idle start's lock"
+  echo "lock: idle start locked and the password unlocked"
+else
+  fail "idle start did not lock: $(cat "$work/idle.out" "$idle_log")"
+fi
+kill "$idler"
 mv "$work/lock.out" "$work/lock.out.sway"
 signal_started TERM
 within 5 no_children
