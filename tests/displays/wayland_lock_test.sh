@@ -8,7 +8,8 @@
 # confirmed; a terminal that had the keyboard gets none of the keys typed
 # under the lock; a wrong password is counted and keeps the lock; Escape
 # clears and closes the prompt; a prompt with text outlives the hint's five
-# seconds; a second lock ends at once; the lock's program killed, the
+# seconds; a second lock ends at once, and one the compositor refuses
+# says so; the lock's program killed, the
 # session stays locked and a new lock takes it over; the right password
 # unlocks, the program ends with 0 and the terminal gets keys again (and
 # idle start with the lock locks and unlocks the same way); the
@@ -166,6 +167,15 @@ lock_under() {  # compositor outputs...
   second=$?
   [ "$second" = 0 ] && [ "$(wc -l <"$work/second.out")" = 1 ] && grep -q "locked already" "$work/second.out" ||
     fail "$name: a second lock gave status $second and: $(cat "$work/second.out")"
+
+  # A lock the compositor refuses (another client holds one; this one's
+  # copy check is elsewhere): one line, status 1.
+  "${as_user[@]}" mkdir -m 700 -p "$shared/elsewhere"
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$shared" XDG_RUNTIME_DIR="$shared/elsewhere" \
+    WAYLAND_DISPLAY="$WAYLAND_DISPLAY" timeout 5 "$tamaro" --lock >"$work/refused.out" 2>&1
+  second=$?
+  [ "$second" = 1 ] && [ "$(wc -l <"$work/refused.out")" = 1 ] && grep -q "refused to lock" "$work/refused.out" ||
+    fail "$name: a lock the compositor refused gave status $second and: $(cat "$work/refused.out")"
 
   # Keys are the lock's: the prompt, none for the terminal.
   type_keys abc
