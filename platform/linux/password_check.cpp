@@ -77,6 +77,10 @@ void PasswordCheck::Start(std::span<const char> typed) {
   });
 }
 
+void PasswordCheck::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
 bool PasswordCheck::Run(short revents, std::string&) {
   if (!(revents & POLLIN)) return true;
   std::uint64_t count = 0;

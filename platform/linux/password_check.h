@@ -36,6 +36,8 @@ class PasswordCheck : public LoopSource {
   // Checks `typed` (a 0 follows it in memory), which stays as it is until
   // `answered` runs on the loop with the answer. One check at a time.
   void Start(std::span<const char> typed);
+  // Waits for a check under way to end (its answer then comes to nobody).
+  void Wait();
   std::function<void(bool right)> answered;
 
   int fd() const override { return fd_; }

@@ -103,7 +103,10 @@ WaylandSaver::WaylandSaver(linux_env::EventLoop& loop, std::unique_ptr<Connectio
 // outputs (members), and the globals with the connection.
 WaylandSaver::~WaylandSaver() {
   loop_.due = nullptr;
-  if (check_) check_->answered = nullptr;
+  if (check_) {
+    check_->Wait();  // the check reads the core's memory until it answers
+    check_->answered = nullptr;
+  }
   // A lock still held stays: the compositor keeps the session locked after
   // this program (the proxy goes on this side only).
   if (lock_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(lock_));
@@ -252,10 +255,15 @@ void WaylandSaver::Locked() {
 }
 
 // The compositor will not hold the lock (another client holds one, or it
-// refused), or gave it up: the program ends with status 1, and says so.
+// refused), or gave it up (it unlocks by a way of its own): the program
+// ends with status 1, and says so. The lock goes as the protocol asks,
+// after its confirmation by the unlock request.
 void WaylandSaver::LockFinished() {
   failure_ = locked_ ? "the compositor ended the session's lock" : "the compositor refused to lock the session";
-  ext_session_lock_v1_destroy(lock_);
+  if (locked_)
+    ext_session_lock_v1_unlock_and_destroy(lock_);
+  else
+    ext_session_lock_v1_destroy(lock_);
   lock_ = nullptr;
   loop_.WakeAt(kNoWake);
   loop_.Quit(1);
