@@ -257,8 +257,12 @@ signal_started TERM
 within 5 no_children
 started_pids=()
 
-# labwc (Debian 13 has it): one output.
+# labwc (Debian 13 has it): one output. It will not start where it cannot
+# make Xwayland's socket, in a /tmp/.X11-unix another user made (a
+# compositor of an earlier test, run as nobody): the folder gets the owner
+# and mode every X server expects.
 if command -v labwc >/dev/null; then
+  mkdir -p /tmp/.X11-unix && chown root:root /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
   mkdir -p "$shared/.config/labwc"
   cat >"$shared/.config/labwc/rc.xml" <<EOF2
 <?xml version="1.0"?>
