@@ -54,13 +54,30 @@ desktop_there() {  # name
   echo $((480000 - ${differ%% *}))
 }
 # Without the saver the keys and Super work: the checks below can fail.
+# (GNOME 48 now and then enters its overview at the end of its start, after
+# it was told to leave it: the keys would go to the overview's search.)
+ask "overview?"
+if [ "$answer" = "overview on" ]; then
+  ask overview off
+  sleep 0.5
+fi
 ask tap q
 wait_line "$typed" q 3 || fail "the terminal did not get a key typed before the saver"
+# The overview's state is asked until it is what is awaited (up to three
+# seconds: a busy shell takes its time over the key and the animation).
+overview_becomes() {  # on|off
+  local i
+  for i in $(seq 1 15); do
+    ask "overview?"
+    [ "$answer" = "overview $1" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 ask tap Super_L
-sleep 0.5
-ask "overview?"
-[ "$answer" = "overview on" ] || fail "Super did not open the overview without the saver: $answer"
+overview_becomes on || fail "Super did not open the overview without the saver: $answer"
 ask overview off
+overview_becomes off || fail "the overview did not close: $answer"
 sleep 0.5
 # What the user's "Allow" in the shell's dialog keeps for the saver.
 ask grant-shortcuts tamaro.desktop
@@ -137,10 +154,9 @@ fi
 ask tap Escape
 wait_exit "$saver" 5 || fail "Escape in the hint did not end the saver"
 [ "$exit_status" = 0 ] || fail "the saver ended with status $exit_status: $(cat "$work/saver.out")"
-sleep 0.5
-shot after
-[ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(desktop_there after)" -gt 400000 ] ||
-  fail "the saver's windows are still on the monitors"
+# (the shell repaints in its own time: up to three seconds)
+desktop_back() { shot after && [ "$(pixels after 1280x720+0+0 '#00ff00')" -gt 400000 ] && [ "$(desktop_there after)" -gt 400000 ]; }
+within 3 desktop_back || fail "the saver's windows are still on the monitors"
 ask tap z
 wait_line "$typed" z 3 || fail "the terminal did not get a key typed after the saver"
 [ "$(tr -d '\n' <"$typed")" = qz ] || fail "keys reached the terminal under the saver: it has \"$(cat "$typed")\""
