@@ -88,6 +88,8 @@ while IFS=$'\t' read -r -a fields; do
     failures+=("$name")
     [ "$status" = 124 ] && echo "FAIL: $name ran longer than $timeout s"
     echo "displays on $release: $name FAILED ($status) in $((SECONDS - begun)) s:"
+    # Its failures first (a long log's end may hold none), then its end.
+    grep '^FAIL' "$work/$name.log" | head -n 10 | sed 's/^/    /'
     tail -n 30 "$work/$name.log" | sed 's/^/    /'
   fi
   # What a test left running in the root (its time-out) ends before the next.
