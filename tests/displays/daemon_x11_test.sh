@@ -82,7 +82,8 @@ else
   fail "the daemon started no tamaro process"
 fi
 
-# Again: drawing, and the process gone within a second of the deactivation.
+# Again: drawing, and the process gone within a second of the daemon's
+# signal after the deactivation.
 : >"$log"
 as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon refused to activate again"
 if hack=$(hack_process); then
@@ -92,7 +93,11 @@ if hack=$(hack_process); then
   lit=$(lit_share "$work/daemon-drawing.png" 1280x680+0+40)
   awk -v l="$lit" 'BEGIN { exit !(l > 0.001) }' || fail "nothing drawn under the daemon (lit share $lit)"
   as_user xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon refused to deactivate"
-  wait_gone "$hack" 1 || fail "tamaro still runs a second after the deactivation"
+  # The second is counted from the daemon's signal to the hack: its
+  # drawing process may take its time over the deactivation (two seconds
+  # once, under load).
+  wait_line "$home/daemon.log" "killing pid $hack" 5 || fail "the daemon did not end the hack"
+  wait_gone "$hack" 1 || fail "tamaro still runs a second after the daemon's signal"
 else
   fail "the daemon started no tamaro process the second time"
 fi
